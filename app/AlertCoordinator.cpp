@@ -14,8 +14,10 @@
 #include "platform/UserDefaults.h"
 #include "ui/overlays/ChargingToastContent.h"
 
-using namespace foundation;
+namespace app {
 
+using namespace devices;
+using namespace foundation;
 using namespace battery;
 using namespace overlays;
 using namespace charging;
@@ -226,3 +228,5 @@ SystemNotificationRequest AlertCoordinator::deviceAlertNotification(const Batter
     request.body = formatLocalized(format, {static_cast<long long>(level)});
     return request;
 }
+
+} // namespace app

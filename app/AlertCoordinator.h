@@ -12,10 +12,10 @@
 #include <optional>
 #include <vector>
 
-class AlertPresentation;
+namespace devices {
 class BluetoothDeviceService;
 class MenuBarDevicePinsManager;
-struct SystemNotificationRequest;
+} // namespace devices
 namespace battery {
 class AlertManager;
 class BatteryService;
@@ -32,6 +32,11 @@ namespace platform {
 class UserDefaults;
 } // namespace platform
 
+namespace app {
+
+class AlertPresentation;
+struct SystemNotificationRequest;
+
 // The application's reaction to changes of the Mac's battery, its power source and the external
 // devices: it asks the alert manager whether an alert is due and carries it out in a fixed order (log
 // line, fired-threshold bookkeeping, sound, toast with glow, system notification, dismissal of the
@@ -45,8 +50,8 @@ public:
     struct Services {
         battery::BatteryService& battery;
         battery::AlertManager& alertManager;
-        BluetoothDeviceService& bluetoothService;
-        MenuBarDevicePinsManager& devicePins;
+        devices::BluetoothDeviceService& bluetoothService;
+        devices::MenuBarDevicePinsManager& devicePins;
         charging::ChargingService& charging;
         const battery::SoundRegistry& sounds;
         battery::SoundPlayer& soundPlayer;
@@ -66,14 +71,14 @@ public:
     void handleBatteryChange(std::int64_t level);
     void handlePowerSourceChange(bool isPluggedIn);
     void handleTimeRemainingChange(bool showTimeInMenuBar, bool showTimeAndPercentInMenuBar);
-    void checkDeviceAlerts(const std::vector<BluetoothDevice>& devices);
+    void checkDeviceAlerts(const std::vector<devices::BluetoothDevice>& devices);
     // Fires the one low-battery alert whose threshold the level passed while nothing watched.
     void wakeCatchUpAlerts(const QString& reason);
 
     // actualLevel: the level to show and to mark thresholds from, for a catch-up; none for a crossing.
     void triggerAlert(const battery::BatteryAlert& alert, std::optional<std::int64_t> actualLevel = std::nullopt);
     void triggerPowerSourceAlert(bool isPluggedIn);
-    void triggerDeviceAlert(const battery::BatteryAlert& alert, const BluetoothDevice& device);
+    void triggerDeviceAlert(const battery::BatteryAlert& alert, const devices::BluetoothDevice& device);
     // The toast of a charge-control notice, unless the user switched the alerts off.
     void showChargingNotification(charging::NotificationKind kind);
 
@@ -82,7 +87,7 @@ public:
                                                        std::optional<std::int64_t> actualLevel);
     static SystemNotificationRequest powerSourceNotification(bool isPluggedIn);
     static SystemNotificationRequest deviceAlertNotification(const battery::BatteryAlert& alert,
-                                                             const BluetoothDevice& device);
+                                                             const devices::BluetoothDevice& device);
 
 private:
     battery::AlertSound resolveSound(const QString& filename) const;
@@ -90,3 +95,5 @@ private:
     Services services_;
     bool wasCharging_ = false;
 };
+
+} // namespace app

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace app {
+
 // One on-screen toast: the alert it shows (none for a power-source change) and what it says.
 struct ToastRequest {
     std::optional<battery::BatteryAlert> alert;
@@ -43,7 +45,7 @@ public:
 
     // Shows the toast at once, or queues it behind one that is showing.
     virtual void showToast(const ToastRequest& toast) = 0;
-    virtual void showDeviceToast(const battery::BatteryAlert& alert, const BluetoothDevice& device,
+    virtual void showDeviceToast(const battery::BatteryAlert& alert, const devices::BluetoothDevice& device,
                                  std::optional<std::int64_t> displayPercent) = 0;
     // Runs the monitor while the user asked for it, the level is below 13 % and the Mac is on battery;
     // stops it otherwise.
@@ -62,8 +64,10 @@ public:
 class SilentAlertPresentation final : public AlertPresentation {
 public:
     void showToast(const ToastRequest&) override {}
-    void showDeviceToast(const battery::BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>) override {}
+    void showDeviceToast(const battery::BatteryAlert&, const devices::BluetoothDevice&, std::optional<std::int64_t>) override {}
     void startBatteryNotificationMonitor(std::int64_t, bool) override {}
     void scanAndDismissBatteryAlert(const QString&, bool) override {}
     void postNotification(const SystemNotificationRequest&) override {}
 };
+
+} // namespace app

@@ -51,8 +51,11 @@
 
 #include <QtWidgets/QApplication>
 
-using namespace foundation;
+namespace app {
 
+using namespace devices;
+using namespace energy;
+using namespace foundation;
 using namespace battery;
 using namespace overlays;
 using namespace whatsnew;
@@ -403,10 +406,12 @@ void AmbrelApp::applicationWillTerminate()
 
 QSizeF AmbrelApp::iconRenderSize(MenuBarIconType type) const
 {
-    return ::iconRenderSize(type, preferences_->menuBarIconSize(), preferences_->showTimeAndPercentInMenuBar());
+    return app::iconRenderSize(type, preferences_->menuBarIconSize(), preferences_->showTimeAndPercentInMenuBar());
 }
 
 MenuBarDevicePinsManager& AmbrelApp::devicePins()
 {
     return env_.shared.devicePins();
 }
+
+} // namespace app

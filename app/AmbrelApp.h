@@ -20,21 +20,11 @@
 #include <memory>
 #include <span>
 
-class AlertCoordinator;
-class AlertPresentation;
 class QWidget;
-class AmbrelAppDelegate;
+namespace devices {
 class BluetoothDeviceService;
-class DeveloperTools;
 class MenuBarDevicePinsManager;
-class MenuBarExtra;
-class MenuBarPreferences;
-class MenuBarServices;
-class OnboardingManager;
-class ProcessServices;
-class SettingsScene;
-class SilentAlertPresentation;
-class StatusItemImageRenderer;
+} // namespace devices
 namespace battery {
 class AlertManager;
 class BatteryService;
@@ -74,6 +64,21 @@ namespace widgetpages {
 class WidgetPlaygroundWindowManager;
 } // namespace widgetpages
 
+namespace app {
+
+class AlertCoordinator;
+class AlertPresentation;
+class AmbrelAppDelegate;
+class DeveloperTools;
+class MenuBarExtra;
+class MenuBarPreferences;
+class MenuBarServices;
+class OnboardingManager;
+class ProcessServices;
+class SettingsScene;
+class SilentAlertPresentation;
+class StatusItemImageRenderer;
+
 // The application object of the menu-bar application. Its constructor is the start-up sequence: it
 // creates or takes every long-lived service and starts them in a fixed order, repairs a few persisted
 // flags, registers the defaults of the settings and sends the launch events; body() then builds the
@@ -102,7 +107,7 @@ public:
         // Opens a URL outside the application (the system's Bluetooth settings).
         std::function<void(const QUrl&)> openURL;
         // The application's Bluetooth permission; without it, the platform's.
-        std::function<BluetoothAuthorization()> bluetoothAuthorization;
+        std::function<devices::BluetoothAuthorization()> bluetoothAuthorization;
         // The toast presenter the settings pages' previews show on; null shows them nowhere.
         overlays::OverlayWindow* overlays = nullptr;
         // Takes what the status item's first image does not need (the two start-up tasks, then the widget bridge's
@@ -136,9 +141,9 @@ public:
     battery::SoundRegistry& soundRegistry() { return *soundRegistry_; }
     battery::SoundPlayer& soundPlayer() { return *soundPlayer_; }
     battery::CustomSoundManager& customSoundManager() { return *customSounds_; }
-    BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
+    devices::BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
     // The application's Bluetooth permission: the environment's when it has one, else the platform's.
-    BluetoothAuthorization bluetoothAuthorization() const;
+    devices::BluetoothAuthorization bluetoothAuthorization() const;
     // The settings pages that stand on the application's own services; null for the others.
     QWidget* makeSettingsPageView(settings::SettingsPage page, QWidget* parent, AlertPresentation& presentation);
     QWidget* makeDevicesPage(QWidget* parent, AlertPresentation& presentation);
@@ -150,7 +155,7 @@ public:
     void openEnergyDataPanel();
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
     foundation::LocalizationManager& localization() { return *localization_; }
-    MenuBarDevicePinsManager& devicePins();
+    devices::MenuBarDevicePinsManager& devicePins();
     AmbrelAppDelegate& delegate() { return *delegate_; }
     MenuBarPreferences& preferences() { return *preferences_; }
     AlertCoordinator& alertCoordinator() { return *alerts_; }
@@ -217,7 +222,7 @@ private:
     std::unique_ptr<battery::SoundRegistry> soundRegistry_;
     std::unique_ptr<battery::SoundPlayer> soundPlayer_;
     std::unique_ptr<battery::AlertManager> alertManager_;
-    std::unique_ptr<BluetoothDeviceService> bluetoothService_;
+    std::unique_ptr<devices::BluetoothDeviceService> bluetoothService_;
     std::unique_ptr<OnboardingManager> onboardingManager_;
     platform::ObserverToken willTerminateObserver_;
 
@@ -245,3 +250,5 @@ private:
     // The removed-icon path's timed check.
     std::unique_ptr<DelayedSteps> iconSteps_;
 };
+
+} // namespace app

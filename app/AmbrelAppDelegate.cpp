@@ -14,6 +14,8 @@
 
 using namespace foundation;
 
+namespace app {
+
 AmbrelAppDelegate::AmbrelAppDelegate(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
                                      platform::UserDefaults& defaults, LogManager& log,
                                      widgetbridge::WidgetBridge& widgetBridge, QObject* parent)
@@ -121,3 +123,5 @@ void AmbrelAppDelegate::postUserRequestedOpen(bool explicitReopen)
     if (explicitReopen) userInfo.emplace(QString::fromLatin1(kExplicitReopenKey), platform::Value(true));
     notifications_.post(QString::fromLatin1(kAmbrelUserRequestedOpen), nullptr, std::move(userInfo));
 }
+
+} // namespace app

@@ -26,6 +26,8 @@ namespace widgetbridge {
 class WidgetBridge;
 } // namespace widgetbridge
 
+namespace app {
+
 // A URL's scheme and host with the case they were written in, where QUrl reports both lowered; QUrl's own reading
 // where the text spells them otherwise (percent-encoded, an international name).
 struct WrittenURLParts {
@@ -99,3 +101,5 @@ private:
     std::optional<platform::Duration> deepLinkDeadline_;
     std::optional<widgetmodel::WidgetShared::URLs::Action> pendingWidgetAction_;
 };
+
+} // namespace app

@@ -71,8 +71,11 @@
 
 #include <limits>
 
-using namespace foundation;
+namespace app {
 
+using namespace devices;
+using namespace energy;
+using namespace foundation;
 using namespace battery;
 using namespace overlays;
 using namespace whatsnew;
@@ -585,3 +588,5 @@ widgetpages::WidgetPlaygroundWindowManager& AmbrelApp::widgetPlayground()
     }
     return *widgetPlayground_;
 }
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include "platform/SleepWake.h"
 
+namespace app {
+
 // Names posted on the application's in-process notification centre, object nil.
 
 // The user asked for the application (it became active or was reopened); userInfo "explicitReopen"
@@ -21,3 +23,5 @@ inline constexpr const char* kWorkspaceDidWakeNotification = platform::kWorkspac
 
 // The system switched between its light and dark appearance.
 inline constexpr const char* kInterfaceThemeChangedNotification = "AppleInterfaceThemeChangedNotification";
+
+} // namespace app

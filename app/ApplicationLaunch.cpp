@@ -34,6 +34,8 @@ using namespace foundation;
 using namespace menubar;
 using namespace kit;
 
+namespace app {
+
 namespace {
 
 // A bar that never paints the item (hidden, or its window never exposed) holds the services back no longer than this.
@@ -263,3 +265,5 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
     log.drain();
     return Ran::success(status);
 }
+
+} // namespace app

@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class AmbrelApp;
 namespace foundation {
 class LogManager;
 } // namespace foundation
@@ -26,6 +25,10 @@ class AnimationClock;
 namespace platform {
 class MenuBarStripStatusBar;
 } // namespace platform
+
+namespace app {
+
+class AmbrelApp;
 
 // The application's start-up once a program has read its arguments: the platform, the process-wide logger, the
 // services and the application object, then the event loop until the application quits. `ambrel` runs it, and
@@ -70,3 +73,5 @@ struct ApplicationLaunch {
 // The exit status of the application's run (QApplication::exit's code), or why it could not start, for the program
 // to print.
 platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, platform::Scheduler& scheduler);
+
+} // namespace app

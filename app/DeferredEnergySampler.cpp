@@ -1,5 +1,8 @@
 #include "app/DeferredEnergySampler.h"
 
+namespace app {
+
+using namespace energy;
 using namespace battery;
 
 DeferredEnergySampler::DeferredEnergySampler(Make make, QObject* parent)
@@ -35,3 +38,5 @@ EnergySamplerService& DeferredEnergySampler::made()
     setLastSampleAt(real->lastSampleAt());
     return *real;
 }
+
+} // namespace app

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace app {
+
 // Timed steps that run once after their delay and that nothing cancels while their owner lives: the
 // owner's "after N s" blocks. Destroying the owner cancels what has not run, so no step outlives the
 // objects it touches. Main thread only; the scheduler must outlive this.
@@ -30,3 +32,5 @@ private:
     platform::Scheduler& scheduler_;
     std::vector<platform::TimerHandle> handles_;
 };
+
+} // namespace app

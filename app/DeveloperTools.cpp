@@ -27,11 +27,16 @@
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
 
+namespace app {
+
+using namespace devices;
+using namespace energy;
 using namespace whatsnew;
 using namespace overlays;
 using namespace kit;
 using namespace dropdown;
 using namespace developer;
+
 #endif
 
 using namespace foundation;
@@ -243,3 +248,5 @@ std::function<QWidget*(QWidget* parent)> DeveloperTools::sectionFactory()
     return {};
 #endif
 }
+
+} // namespace app

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-class AlertPresentation;
+class QWidget;
+namespace devices {
 class GATTDiagnostic;
 class MenuBarDevicePinsManager;
-class ProcessServices;
-class QWidget;
+} // namespace devices
 namespace battery {
 class AlertManager;
 class BatteryService;
@@ -30,12 +30,17 @@ namespace dropdown {
 struct DropdownEnvironment;
 } // namespace dropdown
 
+namespace app {
+
+class AlertPresentation;
+class ProcessServices;
+
 // The developer state that outlives a launch: the desktop-Mac simulation, the Intel notice of the iPhone page, the
 // test alert delay and the pins of mock devices. A build with the tools keeps it and logs what is active; a build
 // without removes whatever an earlier developer build left, with one log line, so no hidden fake survives.
 // Returns the names of what it found (for the log line and tests).
 QStringList handleLeftoverDeveloperState(bool toolsBuiltIn, platform::UserDefaults& defaults,
-                                         MenuBarDevicePinsManager& pins, foundation::LogManager& log);
+                                         devices::MenuBarDevicePinsManager& pins, foundation::LogManager& log);
 
 // The items the What's New preview reports for a sheet: those of its head release for this build, which the sheet
 // lists; the older releases folded into it do not count.
@@ -50,8 +55,8 @@ public:
         battery::AlertManager& alerts;
         battery::SoundRegistry& sounds;
         battery::SoundPlayer& player;
-        MenuBarDevicePinsManager& pins;
-        GATTDiagnostic* gattDiagnostic;
+        devices::MenuBarDevicePinsManager& pins;
+        devices::GATTDiagnostic* gattDiagnostic;
         // Where the test toasts and notifications go; asked each time (the shell may swap it).
         std::function<AlertPresentation*()> presentation;
         // The shell's flows the onboarding and content cards replay; empty ones log that they are not wired.
@@ -79,3 +84,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+} // namespace app

@@ -32,8 +32,10 @@
 #include <cmath>
 #include <memory>
 
-using namespace foundation;
+namespace app {
 
+using namespace devices;
+using namespace foundation;
 using namespace battery;
 using namespace menubar;
 using namespace kit;
@@ -287,3 +289,5 @@ SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& source
         [localization = sources.localization] { return languageCode(localization); },
     };
 }
+
+} // namespace app

@@ -27,6 +27,8 @@ class Platform;
 class UserDefaults;
 } // namespace platform
 
+namespace app {
+
 // Where the diagnostics report's state comes from: the platform's backends and the
 // standard defaults, and the application's services that exist so far. The pins
 // manager, the device service and the helper's registration status are handed in
@@ -82,4 +84,4 @@ foundation::AlertsReportState alertsForReport(const platform::UserDefaults& defa
 foundation::SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& sources,
                                                             foundation::LogManager& logger,
                                                             platform::MailComposer& mailComposer,
-                                                            platform::FileRevealer& fileRevealer);
+                                                            platform::FileRevealer& fileRevealer);}// namespace app

@@ -6,6 +6,8 @@
 
 #include <time.h>
 
+namespace app {
+
 FirstIconFrame::FirstIconFrame(QWidget& window, std::function<bool()> hasImage, std::function<void()> drawn)
     : window_(&window), hasImage_(std::move(hasImage)), drawn_(std::move(drawn))
 {
@@ -37,3 +39,5 @@ bool FirstIconFrame::eventFilter(QObject* watched, QEvent* event)
     drawn();
     return handled;
 }
+
+} // namespace app

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace app {
+
 // Tells once when the window that shows the status item has first painted it with an image: the moment the user
 // first sees the battery in the bar. Start-up hangs what the icon does not need on it, and the log records it for
 // the start-up benchmark. Main thread only; the window must outlive it unless it is destroyed first.
@@ -31,3 +33,5 @@ private:
     std::function<bool()> hasImage_;
     std::function<void()> drawn_;
 };
+
+} // namespace app

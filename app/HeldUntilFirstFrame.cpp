@@ -1,5 +1,7 @@
 #include "app/HeldUntilFirstFrame.h"
 
+namespace app {
+
 void HeldUntilFirstFrame::add(platform::Task work)
 {
     if (released_)
@@ -23,3 +25,5 @@ void HeldUntilFirstFrame::releaseAfter(platform::Duration delay)
     if (released_) return;
     deadline_ = scheduler_.schedule(delay, [this] { release(); });
 }
+
+} // namespace app

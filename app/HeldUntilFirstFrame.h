@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+namespace app {
+
 // Start-up's work that the menu-bar icon does not need, held back until the status item's first image is drawn
 // (release()) so that the icon shows first, then posted to the main thread in the order it was handed in. A bar that
 // never paints (hidden, or not this process's to draw) must not hold it back for good: releaseAfter() sets the
@@ -29,3 +31,5 @@ private:
     platform::TimerHandle deadline_;
     bool released_ = false;
 };
+
+} // namespace app

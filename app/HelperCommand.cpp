@@ -2,6 +2,8 @@
 
 #include <QtCore/QEventLoop>
 
+namespace app {
+
 namespace helpercommand {
 
 namespace {
@@ -223,3 +225,5 @@ Outcome run(const QStringList& arguments, platform::ServiceManagement& services,
 }
 
 } // namespace helpercommand
+
+} // namespace app

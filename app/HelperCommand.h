@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace app {
+
 // `ambrel --helper CALL [ARGS…]`: one call of the helper's protocol through the real client, for
 // support and the developer tools. Runs beside a running app (it takes no single-instance lock).
 namespace helpercommand {
@@ -52,3 +54,5 @@ std::optional<Outcome> ensureEnabled(platform::ServiceManagement& services);
 Outcome run(const QStringList& arguments, platform::ServiceManagement& services, platform::XpcConnection& connection);
 
 } // namespace helpercommand
+
+} // namespace app

@@ -12,10 +12,11 @@
 #include "ui/kit/WindowAppearancePinner.h"
 
 using namespace foundation;
-
 using namespace battery;
 using namespace kit;
 using namespace dropdown;
+
+namespace app {
 
 MenuBarExtra::MenuBarExtra(Services services, QObject* parent) : QObject(parent), services_(services)
 {
@@ -140,3 +141,5 @@ void MenuBarExtra::applyAppearance()
     // The panel's colours are chosen when it is built; build it again in the new appearance.
     rebuildContent();
 }
+
+} // namespace app

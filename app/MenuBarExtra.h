@@ -10,8 +10,6 @@
 #include <optional>
 #include <vector>
 
-class MenuBarPreferences;
-class OnboardingManager;
 namespace battery {
 class BatteryService;
 } // namespace battery
@@ -29,6 +27,11 @@ namespace dropdown {
 class DropdownPanel;
 struct DropdownEnvironment;
 } // namespace dropdown
+
+namespace app {
+
+class MenuBarPreferences;
+class OnboardingManager;
 
 // The menu-bar extra: the application's status item, in the bar while "menuBarIconInserted" is true,
 // whose label is the status-item image (or, before there is one, the battery percentage as text) and
@@ -95,3 +98,5 @@ private:
     QRect lastAnchor_;
     bool appearedOnce_ = false;
 };
+
+} // namespace app

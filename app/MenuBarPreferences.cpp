@@ -3,6 +3,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/settings/GeneralSettingsRules.h"
 
+namespace app {
+
 using namespace settings;
 using namespace menubar;
 using namespace kit;
@@ -73,3 +75,5 @@ AppAppearance MenuBarPreferences::appAppearance() const
 {
     return storedAppAppearance(defaults_);
 }
+
+} // namespace app

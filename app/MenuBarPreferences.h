@@ -19,6 +19,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace app {
+
 // The 16 menu-bar and appearance settings the application object binds, read from the standard defaults at each
 // call; the enumerations (icon type, logo colour, the two appearances, icon size, app appearance) stored as raw text,
 // an unknown raw value answering the default. Each change of a bound key's effective value is announced by
@@ -76,3 +78,5 @@ private:
     platform::Setting<bool> openAtLogin_;
     std::vector<platform::ObserverToken> observers_;
 };
+
+} // namespace app

@@ -32,7 +32,6 @@
 #include <cstring>
 
 using namespace foundation;
-
 using namespace battery;
 using namespace whatsnew;
 using namespace settings;
@@ -40,6 +39,8 @@ using namespace menubar;
 using namespace kit;
 using namespace charging;
 using namespace iconhelp;
+
+namespace app {
 
 MenuBarServices::MenuBarServices(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)
@@ -283,3 +284,5 @@ void MenuBarServices::checkIconVisibilityAtLaunch()
                                                             [this] { openSettingsToAbout(); });
         });
 }
+
+} // namespace app

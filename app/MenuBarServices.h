@@ -11,27 +11,29 @@
 #include <functional>
 #include <optional>
 
-class AlertCoordinator;
-class AmbrelAppDelegate;
+namespace devices {
 class BluetoothDeviceService;
-class MenuBarPreferences;
-class OnboardingManager;
-class ProcessServices;
-class WidgetDeepLinkRouter;
-
+} // namespace devices
 namespace foundation {
 class LogManager;
 } // namespace foundation
-
 namespace battery {
 class BatteryService;
 } // namespace battery
-
 namespace platform {
 class Scheduler;
 class SystemInfo;
 class UserDefaults;
 } // namespace platform
+
+namespace app {
+
+class AlertCoordinator;
+class AmbrelAppDelegate;
+class MenuBarPreferences;
+class OnboardingManager;
+class ProcessServices;
+class WidgetDeepLinkRouter;
 
 // What starts once the menu-bar label is on screen: the first status-item image, onboarding on a first
 // run, the global hot key, tracking of the status item's window, the observers that keep the image
@@ -63,7 +65,7 @@ public:
         foundation::LogManager& log;
         battery::BatteryService& battery;
         OnboardingManager& onboarding;
-        BluetoothDeviceService& bluetoothService;
+        devices::BluetoothDeviceService& bluetoothService;
         MenuBarPreferences& preferences;
         ProcessServices& shared;
         AmbrelAppDelegate& delegate;
@@ -117,3 +119,5 @@ private:
     platform::ObserverToken wakeObserver_;
     platform::ObserverToken dischargeObserver_;
 };
+
+} // namespace app

@@ -13,6 +13,9 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 
+namespace app {
+
+using namespace devices;
 using namespace foundation;
 using namespace settings;
 using namespace menubar;
@@ -169,3 +172,5 @@ void OnboardingManager::openSettingsToAbout()
     opensettingsonce::kAbout.writeTo(services_.defaults, true);
     if (services_.followUps.showSettings) services_.followUps.showSettings();
 }
+
+} // namespace app

@@ -11,21 +11,22 @@
 #include <functional>
 #include <memory>
 
+namespace devices {
 class BluetoothDeviceService;
-
+} // namespace devices
 namespace foundation {
 class LogManager;
 } // namespace foundation
-
 namespace battery {
 class AlertManager;
 class BatteryService;
 } // namespace battery
-
 namespace platform {
 class ApplicationActivation;
 class UserDefaults;
 } // namespace platform
+
+namespace app {
 
 // The onboarding window's delegate: its only notice, window-will-close, runs onClose. Watches the window's close
 // event; removing it from the window (closeOnboardingWindow does) is clearing the delegate.
@@ -70,7 +71,7 @@ public:
     struct Services {
         battery::BatteryService& battery;
         battery::AlertManager& alertManager;
-        BluetoothDeviceService& bluetoothService;
+        devices::BluetoothDeviceService& bluetoothService;
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
         platform::ApplicationActivation& activation;
@@ -113,7 +114,7 @@ private:
     void openSettingsToAbout();
 
     Services services_;
-    QPointer<BluetoothDeviceService> bluetoothService_;
+    QPointer<devices::BluetoothDeviceService> bluetoothService_;
     bool completed_ = false;
     platform::ObserverToken completedObserver_;
     QPointer<QWidget> window_;
@@ -121,3 +122,5 @@ private:
     // The help card's and the updater's steps; they end with the manager, which lives as long as the process.
     DelayedSteps steps_;
 };
+
+} // namespace app

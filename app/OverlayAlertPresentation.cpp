@@ -6,8 +6,10 @@
 #include "ui/overlays/BatteryNotificationMonitor.h"
 #include "ui/overlays/OverlayWindow.h"
 
-using namespace foundation;
+namespace app {
 
+using namespace devices;
+using namespace foundation;
 using namespace battery;
 using namespace overlays;
 using namespace kit;
@@ -81,3 +83,5 @@ void OverlayAlertPresentation::postNotification(const SystemNotificationRequest&
     request.defaultSound = false;
     platform_.userNotifications().add(request);
 }
+
+} // namespace app

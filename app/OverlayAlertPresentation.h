@@ -19,6 +19,8 @@ namespace platform {
 class Platform;
 } // namespace platform
 
+namespace app {
+
 // The shell's presentation of fired alerts on this machine: toasts and the glow through the toast presenter,
 // the monitor that closes the system's own battery notifications, and system notifications through the
 // platform's notification centre (without sound; a later one with the same identifier replaces the earlier).
@@ -45,7 +47,7 @@ public:
 
     // Interface: AlertPresentation
     void showToast(const ToastRequest& toast) override;
-    void showDeviceToast(const battery::BatteryAlert& alert, const BluetoothDevice& device,
+    void showDeviceToast(const battery::BatteryAlert& alert, const devices::BluetoothDevice& device,
                          std::optional<std::int64_t> displayPercent) override;
     void startBatteryNotificationMonitor(std::int64_t level, bool isCharging) override;
     void scanAndDismissBatteryAlert(const QString& reason, bool detail) override;
@@ -59,3 +61,5 @@ private:
     std::unique_ptr<overlays::OverlayWindow> overlays_;
     std::unique_ptr<overlays::BatteryNotificationMonitor> monitor_;
 };
+
+} // namespace app

@@ -32,10 +32,12 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
+namespace app {
+
+using namespace devices;
+using namespace energy;
 using namespace foundation;
-
 using namespace battery;
-
 using namespace power;
 using namespace whatsnew;
 using namespace settings;
@@ -343,3 +345,5 @@ IOSDeviceService& ProcessServices::iosDeviceService()
             {mac + QStringLiteral("/opt/homebrew/bin/"), mac + QStringLiteral("/usr/local/bin/")}});
     });
 }
+
+} // namespace app

@@ -12,13 +12,16 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
+namespace energy {
 class EnergyDailyAggregator;
 class EnergyStore;
 class EnergyReads;
+} // namespace energy
+namespace devices {
 class GATTDiagnostic;
 class IOSDeviceService;
-class QNetworkAccessManager;
-class SoftwareUpdateManager;
+} // namespace devices
 namespace foundation {
 class AnalyticsClient;
 class AnalyticsSignals;
@@ -44,6 +47,10 @@ namespace iconhelp {
 class MenuBarIconHelpManager;
 } // namespace iconhelp
 
+namespace app {
+
+class SoftwareUpdateManager;
+
 // How the menu-bar visibility model relaunches this application and ends this instance, and the services
 // that take the place of the null ones the process services make by default (tests hand in their fakes;
 // the subsystems, once they exist, their real services). The charging service is always the real one, over
@@ -54,9 +61,9 @@ struct ProcessServicesOptions {
     // Opens a System Settings page for the charging service (the Login Items page); empty opens nothing.
     std::function<void(const QUrl&)> openURL;
 
-    std::unique_ptr<EnergySamplerService> energySampler;
+    std::unique_ptr<energy::EnergySamplerService> energySampler;
     std::unique_ptr<widgetbridge::WidgetBridge> widgetBridge;
-    std::unique_ptr<MenuBarDevicePinsManager> devicePins;
+    std::unique_ptr<devices::MenuBarDevicePinsManager> devicePins;
 };
 
 // The process-wide services: each created on first use and kept until the process ends, outliving the
@@ -86,15 +93,15 @@ public:
     // The USB devices that draw power, over the platform's registry; scans and polls from its first use on.
     power::USBPeripheralService& usbPeripheralService();
     // The real sampler over the platform's statistics library, unless one was handed in.
-    EnergySamplerService& energySampler();
+    energy::EnergySamplerService& energySampler();
     // The energy history, opened on first use.
-    EnergyStore& energyStore();
+    energy::EnergyStore& energyStore();
     // The views' asynchronous reads of the energy history, with the developer switches for synthetic or no data.
-    EnergyReads& energyReads();
+    energy::EnergyReads& energyReads();
     // Quits other applications politely, then by force; also ends this one (terminateApp).
     foundation::AppTerminator& appTerminator();
     widgetbridge::WidgetBridge& widgetBridge();
-    MenuBarDevicePinsManager& devicePins();
+    devices::MenuBarDevicePinsManager& devicePins();
     menubar::MenuBarIconVisibility& menuBarIconVisibility();
     // Ends this instance with the reason logged: through the options' terminator when one was handed in, else
     // the process's AppTerminator (the one the menu-bar visibility model uses too).
@@ -116,15 +123,15 @@ public:
     foundation::AnalyticsSignals& analytics();
     foundation::LogSnagService& logSnag();
     // The developer tools' GATT probe, over the platform's Bluetooth and scheduler.
-    GATTDiagnostic& gattDiagnostic();
+    devices::GATTDiagnostic& gattDiagnostic();
     // The iPhones and iPads of the settings page; polls from its first use on. Its tools are looked for in the
     // simulated Mac's "opt/homebrew/bin/" and "usr/local/bin/" under "<AMBREL_HOME>/sim-root/", without AMBREL_HOME
     // in the Mac's own folders.
-    IOSDeviceService& iosDeviceService();
+    devices::IOSDeviceService& iosDeviceService();
 
 private:
     // The real sampler over the energy engine, made with it.
-    std::unique_ptr<EnergySamplerService> makeEnergySampler();
+    std::unique_ptr<energy::EnergySamplerService> makeEnergySampler();
 
     platform::Platform& platform_;
     platform::StatusBar& statusBar_;
@@ -141,10 +148,10 @@ private:
     // The energy engine, torn down sampler first: it writes to the store and ticks the aggregator.
     struct EnergyEngine;
     std::unique_ptr<EnergyEngine> energy_;
-    std::unique_ptr<EnergySamplerService> energySampler_;
-    std::unique_ptr<EnergyReads> energyReads_;
+    std::unique_ptr<energy::EnergySamplerService> energySampler_;
+    std::unique_ptr<energy::EnergyReads> energyReads_;
     std::unique_ptr<widgetbridge::WidgetBridge> widgetBridge_;
-    std::unique_ptr<MenuBarDevicePinsManager> devicePins_;
+    std::unique_ptr<devices::MenuBarDevicePinsManager> devicePins_;
     std::unique_ptr<foundation::AppTerminator> terminator_;
     std::unique_ptr<menubar::MenuBarIconVisibility> visibility_;
     std::unique_ptr<iconhelp::MenuBarIconHelpManager> iconHelp_;
@@ -157,6 +164,8 @@ private:
     std::unique_ptr<foundation::DeviceIdentity> identity_;
     std::unique_ptr<foundation::AnalyticsSignals> analytics_;
     std::unique_ptr<foundation::LogSnagService> logSnag_;
-    std::unique_ptr<GATTDiagnostic> gattDiagnostic_;
-    std::unique_ptr<IOSDeviceService> iosDevices_;
+    std::unique_ptr<devices::GATTDiagnostic> gattDiagnostic_;
+    std::unique_ptr<devices::IOSDeviceService> iosDevices_;
 };
+
+} // namespace app

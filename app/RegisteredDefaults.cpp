@@ -15,12 +15,13 @@
 #include <cstdint>
 
 using namespace foundation;
-
 using namespace battery;
 using namespace menubar;
 using namespace overlays;
 using namespace settings;
 using namespace dropdown;
+
+namespace app {
 
 namespace {
 
@@ -90,3 +91,5 @@ platform::Value::Dictionary registeredDefaultsDictionary()
         dictionary.emplace(key, value);
     return dictionary;
 }
+
+} // namespace app

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace app {
+
 // Flags start-up reads or writes besides the registered settings.
 namespace startupsettings {
 // False from launch until the will-terminate notification; a value that reads false counts as an unclean exit.
@@ -28,3 +30,5 @@ const std::vector<std::pair<QString, platform::Value>>& registeredDefaults();
 
 // The same as one dictionary, as handed to UserDefaults::registerDefaults.
 platform::Value::Dictionary registeredDefaultsDictionary();
+
+} // namespace app

@@ -12,6 +12,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
+namespace app {
+
+using namespace energy;
 using namespace foundation;
 
 QString SettingsReset::markerPath(const platform::Paths& paths)
@@ -68,3 +71,5 @@ void SettingsReset::request(const platform::Paths& paths, LogManager& log, platf
         if (terminate) terminate(QString::fromLatin1(kTerminateReason));
     });
 }
+
+} // namespace app

@@ -16,6 +16,8 @@ class Scheduler;
 class UserDefaults;
 } // namespace platform
 
+namespace app {
+
 // "Reset All Settings" of the developer tools, as a reset the next instance carries out: the running instance only
 // writes a one-shot marker file in Application Support and relaunches; the new instance starts once the old one has
 // ended (the single-instance lock, see SingleInstance) and, before any service reads a setting, removes every stored
@@ -51,3 +53,5 @@ public:
     static void request(const platform::Paths& paths, foundation::LogManager& log, platform::Scheduler& scheduler,
                         const Relaunch& relaunch);
 };
+
+} // namespace app

@@ -14,6 +14,8 @@ using namespace settings;
 using namespace kit;
 using namespace devicesui;
 
+namespace app {
+
 namespace {
 
 // The window is kept once closed, so that it reopens at once on its page; what it drew is not.
@@ -108,3 +110,5 @@ void SettingsScene::open()
     window_->raise();
     window_->activateWindow();
 }
+
+} // namespace app

@@ -13,13 +13,13 @@
 #include <memory>
 #include <optional>
 
+namespace devices {
 class IOSDeviceService;
-
+} // namespace devices
 namespace foundation {
 class LocalizationManager;
 class LogManager;
 } // namespace foundation
-
 namespace platform {
 class ApplicationActivation;
 class NotificationCenter;
@@ -27,11 +27,13 @@ class Scheduler;
 class UserDefaults;
 } // namespace platform
 
+namespace app {
+
 // What the window's pages and its content read besides the defaults.
 struct SettingsScenePages {
     platform::Scheduler& scheduler;
     // The process's iOS device service, created on first use: the first time the iPhone & iPad page opens.
-    std::function<IOSDeviceService&()> iosDeviceService;
+    std::function<devices::IOSDeviceService&()> iosDeviceService;
     // Opens a URL (the iPhone & iPad page's mail link); empty opens nothing.
     std::function<void(const QUrl&)> openURL;
     // The Dock icon while a settings window is on screen; none leaves the policy alone.
@@ -84,3 +86,5 @@ private:
     std::shared_ptr<settings::SettingsActivation> activation_;
     QPointer<QWidget> window_;
 };
+
+} // namespace app

@@ -10,6 +10,8 @@
 
 using namespace foundation;
 
+namespace app {
+
 namespace {
 
 ShortcutRegistrationError registrationErrorOf(platform::HotKeyError error)
@@ -171,3 +173,5 @@ void ShortcutManager::setRegistrationError(std::optional<ShortcutRegistrationErr
     registrationError_ = error;
     Q_EMIT registrationErrorChanged(error);
 }
+
+} // namespace app

@@ -18,6 +18,8 @@ class Scheduler;
 class UserDefaults;
 } // namespace platform
 
+namespace app {
+
 // Why the global shortcut is not registered although one is assigned.
 enum class ShortcutRegistrationError {
     noModifiers, // the assigned combination has no modifier key, so it would swallow a plain key everywhere
@@ -99,3 +101,5 @@ private:
     std::uint64_t registrationAttempt_ = 0;
     std::optional<ShortcutRegistrationError> registrationError_;
 };
+
+} // namespace app

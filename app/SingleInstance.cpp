@@ -28,6 +28,8 @@
 
 using namespace foundation;
 
+namespace app {
+
 namespace {
 
 constexpr const char* kConfirmation = "ok\n";
@@ -461,3 +463,5 @@ void SingleInstance::log(const QString& message) const
 {
     if (log_) log_->log(message);
 }
+
+} // namespace app

@@ -18,10 +18,11 @@
 
 class QFileSystemWatcher;
 class QLocalSocket;
-
 namespace foundation {
 class LogManager;
 } // namespace foundation
+
+namespace app {
 
 // One running application per home. The instance is whichever process holds an exclusive flock on
 // "<runtime>/io.tarnwick.ambrel.app.lock"; the kernel drops it when that process ends, however it ends,
@@ -160,3 +161,5 @@ private:
     std::array<MisuseLog, 7> misuse_{};
     bool recoveryFailing_ = false;
 };
+
+} // namespace app

@@ -11,6 +11,8 @@
 
 using namespace foundation;
 
+namespace app {
+
 SoftwareUpdateManager::SoftwareUpdateManager(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)
 {
@@ -71,3 +73,5 @@ void SoftwareUpdateManager::didFinishUpdateSession()
     steps_.after(kAccessoryPolicyDelay,
                  [this] { services_.activation.setActivationPolicy(platform::ActivationPolicy::accessory); });
 }
+
+} // namespace app

@@ -18,6 +18,8 @@ class UserDefaults;
 class UserNotificationCenter;
 } // namespace platform
 
+namespace app {
+
 // The software-update driver: prepares the update framework's stored state, starts its updater at once, and, while
 // the framework shows an update that a scheduled check found, makes the menu-bar application a regular one and
 // announces the update with a system notification; 0.5 s after every update session it is a menu-bar application
@@ -67,3 +69,5 @@ private:
     DelayedSteps steps_;
     bool started_ = false;
 };
+
+} // namespace app

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdio>
 
+namespace app {
+
+using namespace devices;
 using namespace foundation;
 using namespace menubar;
 using namespace kit;
@@ -309,3 +312,5 @@ void StatusItemImageRenderer::templateStatusItemImage(const TemplateImage& image
                  screenTexts.join(QStringLiteral(" | ")),
              true);
 }
+
+} // namespace app

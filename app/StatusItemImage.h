@@ -18,12 +18,14 @@
 #include <optional>
 #include <vector>
 
-class MenuBarPreferences;
 class QPainter;
-
 namespace foundation {
 class LogManager;
 } // namespace foundation
+
+namespace app {
+
+class MenuBarPreferences;
 
 // The settings the status-item image is drawn from.
 struct StatusItemImageSettings {
@@ -53,9 +55,9 @@ struct StatusItemImageInput {
     // The menu bar's own darkness when its window is known; the system's appearance otherwise.
     std::optional<bool> menuBarIsDark;
     bool systemIsDark = false;
-    std::vector<MenuBarDeviceSegment> segments;
-    std::vector<MenuBarDevicePin> pins;
-    std::int64_t ambrelIconIndex = MenuBarDevicePinsManager::kDefaultAmbrelIconIndex;
+    std::vector<devices::MenuBarDeviceSegment> segments;
+    std::vector<devices::MenuBarDevicePin> pins;
+    std::int64_t ambrelIconIndex = devices::MenuBarDevicePinsManager::kDefaultAmbrelIconIndex;
     bool isDischarging = false;
     std::optional<QString> timeText;
     // The effective style: the logo when the Mac has no battery.
@@ -120,3 +122,5 @@ private:
     foundation::LogManager& log_;
     bool loggedEmptyTemplate_ = false;
 };
+
+} // namespace app

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace app {
+
 std::unique_ptr<TestProbe> TestProbe::fromEnvironment(const QProcessEnvironment& environment,
                                                       platform::Scheduler& scheduler)
 {
@@ -38,3 +40,5 @@ void TestProbe::beat()
     const QByteArray line = "beat " + QByteArray::number(clock.msecsSinceReference()) + '\n';
     [[maybe_unused]] const ssize_t written = ::write(fd_, line.constData(), static_cast<size_t>(line.size()));
 }
+
+} // namespace app

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <memory>
 
+namespace app {
+
 // What the end-to-end tests read of a running ambrel, off unless AMBREL_TEST_PROBE names a file. Then a repeating
 // timer of the main thread's scheduler appends "beat <ms>" to that file every kBeatInterval (ms of the monotonic
 // clock, the one QElapsedTimer reads), so a test sees any stretch in which the main thread did not answer; and
@@ -35,3 +37,5 @@ private:
     bool opensSettings_;
     platform::TimerHandle timer_;
 };
+
+} // namespace app

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace app {
+
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -40,3 +42,5 @@ void UnixSignalWatcher::drain()
     while (::read(g_pipe[0], &byte, 1) == 1)
         Q_EMIT received(byte);
 }
+
+} // namespace app

@@ -6,6 +6,8 @@
 
 class QSocketNotifier;
 
+namespace app {
+
 // Turns SIGTERM and SIGINT into a Qt signal on the main thread, so the program
 // can quit through its normal shutdown path instead of dying mid-write.
 // The handler only writes one byte to a pipe (async-signal-safe); the notifier
@@ -24,3 +26,5 @@ private:
 
     QSocketNotifier* notifier_ = nullptr;
 };
+
+} // namespace app

@@ -7,6 +7,9 @@
 #include "platform/UserDefaults.h"
 #include "ui/settings/SettingsWindowView.h"
 
+namespace app {
+
+using namespace devices;
 using namespace foundation;
 using namespace settings;
 using namespace kit;
@@ -81,3 +84,5 @@ QWidget* WidgetDeepLinkRouter::findOpenSettingsWindow(const QWidgetList& windows
     }
     return nullptr;
 }
+
+} // namespace app

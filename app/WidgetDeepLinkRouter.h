@@ -12,16 +12,17 @@
 
 #include <functional>
 
-class AmbrelAppDelegate;
-
 namespace foundation {
 class LogManager;
 } // namespace foundation
-
 namespace platform {
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace app {
+
+class AmbrelAppDelegate;
 
 // Carries widget deep links out: open shows the panel by clicking the status item unless the panel is open
 // already (a click would close it), bluetooth opens
@@ -39,7 +40,7 @@ public:
         std::function<void()> clickStatusItem;
         // Whether the dropdown panel is open; empty counts as closed.
         std::function<bool()> isPanelOpen;
-        std::function<BluetoothAuthorization()> bluetoothAuthorization;
+        std::function<devices::BluetoothAuthorization()> bluetoothAuthorization;
         // Opens a URL through the workspace.
         std::function<void(const QUrl&)> openURL;
         // Shows the settings window on its own, for a page, when none is visible.
@@ -71,3 +72,5 @@ private:
     Hooks hooks_;
     DelayedSteps steps_;
 };
+
+} // namespace app

@@ -31,6 +31,8 @@ using namespace foundation;
 using namespace menubar;
 using namespace kit;
 
+namespace app {
+
 namespace {
 
 void printError(const QString& message)
@@ -100,6 +102,10 @@ bool needsNoScreen(int argc, char** argv)
 }
 
 } // namespace
+
+} // namespace app
+
+using namespace app;
 
 int main(int argc, char** argv)
 {

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <memory>
 
+using namespace bench;
 using namespace foundation;
 using namespace kit;
 

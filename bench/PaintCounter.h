@@ -3,6 +3,8 @@
 #include <QtCore/QEvent>
 #include <QtCore/QObject>
 
+namespace bench {
+
 // Counts the paint events of the widgets it filters: a window's first frame has been drawn once one arrived and event
 // processing returned.
 class PaintCounter final : public QObject {
@@ -16,3 +18,5 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+} // namespace bench

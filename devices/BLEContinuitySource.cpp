@@ -11,6 +11,8 @@
 #include <chrono>
 #include <vector>
 
+namespace devices {
+
 namespace {
 
 using platform::BluetoothState;
@@ -369,3 +371,5 @@ void BLEContinuitySource::stop()
     }
     log(QStringLiteral("BLEContinuitySource stopped"));
 }
+
+} // namespace devices

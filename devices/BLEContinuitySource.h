@@ -13,6 +13,8 @@
 #include <memory>
 #include <set>
 
+namespace devices {
+
 // Finds AirPods and Beats near the Mac by listening to their proximity-pairing advertisements, without connecting:
 // each advertisement is decoded (ProximityPairingDecoder), the devices decoded are kept by id, forgotten 300 s after
 // they were last heard (at the next beat of a 15 s sweep counted from start(); the sweep wakes only on the beat at
@@ -97,3 +99,5 @@ private:
     // Hashes of the unknown-model payloads already logged; never more than five.
     std::set<std::size_t> loggedUnknownModelHashes_;
 };
+
+} // namespace devices

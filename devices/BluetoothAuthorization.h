@@ -1,5 +1,7 @@
 #pragma once
 
+namespace devices {
+
 // The application's Bluetooth permission, as the system reports it.
 enum class BluetoothAuthorization { notDetermined, restricted, denied, allowedAlways };
 
@@ -9,3 +11,5 @@ inline BluetoothAuthorization bluetoothAuthorizationFromRaw(int raw)
 {
     return raw >= 0 && raw <= 3 ? static_cast<BluetoothAuthorization>(raw) : BluetoothAuthorization::notDetermined;
 }
+
+} // namespace devices

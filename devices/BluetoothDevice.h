@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
+
 // One battery of a device. Plain value: copied, compared and hashed, safe to read on any thread.
 struct BluetoothBattery {
     enum class Slot { single, left, right, caseCompartment };
@@ -90,4 +92,4 @@ std::size_t qHash(const BluetoothDevice& device, std::size_t seed = 0) noexcept;
 
 // What the alert rules read of a device: its id, alias set, name (for logs), connection and live-reading state
 // and lowestPercent().
-battery::DeviceBatteryReading toDeviceBatteryReading(const BluetoothDevice& device);
+battery::DeviceBatteryReading toDeviceBatteryReading(const BluetoothDevice& device);}// namespace devices

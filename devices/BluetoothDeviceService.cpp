@@ -16,8 +16,9 @@
 #include <QtCore/QThread>
 
 using namespace foundation;
-
 using namespace battery;
+
+namespace devices {
 
 namespace {
 
@@ -369,3 +370,5 @@ void BluetoothDeviceService::logDeviceLine(const QString& line)
 {
     deps_.context.log.log(line);
 }
+
+} // namespace devices

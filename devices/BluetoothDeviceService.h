@@ -21,23 +21,24 @@
 #include <set>
 #include <vector>
 
-class BLEContinuitySource;
-class GATTBatterySource;
-class IOBluetoothKVCSource;
-class IORegHIDSource;
-class LogitechHIDPPSource;
-
 namespace battery {
 class AlertManager;
 class BatteryService;
 } // namespace battery
-
 namespace platform {
 class Bluetooth;
 class ClassicBluetooth;
 class Registry;
 class UserDefaults;
 } // namespace platform
+
+namespace devices {
+
+class BLEContinuitySource;
+class GATTBatterySource;
+class IOBluetoothKVCSource;
+class IORegHIDSource;
+class LogitechHIDPPSource;
 
 // The one owner of what the application knows about the devices around the Mac: it creates the readers lazily and
 // starts and stops them after the monitoring and Watch relay switches, onboarding and the Bluetooth permission,
@@ -253,3 +254,5 @@ private:
     platform::ObserverToken monitoringObserver_;
     platform::ObserverToken watchRelayObserver_;
 };
+
+} // namespace devices

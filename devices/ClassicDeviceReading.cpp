@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace devices {
+
 namespace {
 
 constexpr std::uint32_t kMajorClassShift = 8;
@@ -168,3 +170,5 @@ QString addressTail(const QString& addressString)
         parts << part.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return parts.mid(std::max<qsizetype>(0, parts.size() - 2)).join(QLatin1Char(':'));
 }
+
+} // namespace devices

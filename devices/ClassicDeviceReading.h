@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
+
 // The five battery properties a paired classic device may carry, in the order the poller reads them.
 enum class ClassicLevelProperty { single, left, right, caseLevel, headset };
 
@@ -61,3 +63,5 @@ QString classOfDeviceDescription(std::uint32_t classOfDevice);
 // The last two parts of an address string, lower-cased, cut at every "-" and ":" (empty parts dropped) and joined
 // by ":"; all parts when there are fewer.
 QString addressTail(const QString& addressString);
+
+} // namespace devices

@@ -8,6 +8,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 
+namespace devices {
+
 namespace {
 
 QString key(const char* name)
@@ -238,3 +240,5 @@ void DefaultsMenuBarDevicePinsManager::updateTickTimer()
         if (self) self->recomputeSegments();
     });
 }
+
+} // namespace devices

@@ -18,6 +18,8 @@ class NotificationCenter;
 class UserDefaults;
 } // namespace platform
 
+namespace devices {
+
 // The pins manager over the standard user defaults: the pins under "menuBarPinnedDevices" (the format of
 // encodeMenuBarPins), the icon's place under "menuBarAmbrelIconIndex", "MenuBarDevicePinsDidChange" posted after a
 // pin was added or removed, and the segments refreshed from the device list and every 60 s on the scheduler.
@@ -99,3 +101,5 @@ private:
     std::optional<QDateTime> lastSaved_;
     bool renewalUnsaved_ = false;
 };
+
+} // namespace devices

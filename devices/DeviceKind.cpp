@@ -7,6 +7,8 @@
 
 using namespace foundation;
 
+namespace devices {
+
 namespace {
 
 struct KindInfo {
@@ -263,3 +265,5 @@ QString trimmedHorizontalWhitespace(const QString& text)
         --end;
     return text.mid(begin, end - begin);
 }
+
+} // namespace devices

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+namespace devices {
+
 // What kind of accessory a device is. The raw value (the case name) is part of stored formats (menu-bar pins,
 // the widgets' known-device registry, cached GATT readings), so the names and their order never change.
 class DeviceKind {
@@ -96,3 +98,5 @@ const QStringList& keyboardNameWords();
 // A device name with spaces, tabs and every other horizontal whitespace (Unicode Zs) trimmed from both ends; line
 // breaks stay.
 QString trimmedHorizontalWhitespace(const QString& text);
+
+} // namespace devices

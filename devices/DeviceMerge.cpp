@@ -13,6 +13,8 @@
 #include <set>
 #include <vector>
 
+namespace devices {
+
 BluetoothDeviceService::DeviceMap
 BluetoothDeviceService::collapseDuplicateIDs(const std::vector<BluetoothDevice>& devices, const QString& sourceName)
 {
@@ -576,3 +578,5 @@ void BluetoothDeviceService::recomputeDevices()
     devices_ = std::move(devices);
     Q_EMIT devicesChanged(devices_);
 }
+
+} // namespace devices

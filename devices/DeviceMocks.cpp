@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace devices {
+
 namespace {
 
 using Slot = BluetoothBattery::Slot;
@@ -116,3 +118,5 @@ void BluetoothDeviceService::clearMockDevices()
     logDeviceLine(QStringLiteral("🧪 Mock devices cleared"));
     recomputeDevices();
 }
+
+} // namespace devices

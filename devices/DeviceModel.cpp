@@ -9,6 +9,8 @@
 
 using namespace battery;
 
+namespace devices {
+
 namespace {
 
 using Slot = BluetoothBattery::Slot;
@@ -92,7 +94,7 @@ platform::Result<BluetoothBattery, DecodingError> BluetoothBattery::fromJson(con
 
 std::size_t qHash(BluetoothBattery::Slot slot, std::size_t seed) noexcept
 {
-    return qHash(static_cast<int>(slot), seed);
+    return ::qHash(static_cast<int>(slot), seed);
 }
 
 std::size_t qHash(const BluetoothBattery& battery, std::size_t seed) noexcept
@@ -169,3 +171,5 @@ DeviceBatteryReading toDeviceBatteryReading(const BluetoothDevice& device)
     if (const std::optional<int> lowest = device.lowestPercent()) reading.lowestPercent = *lowest;
     return reading;
 }
+
+} // namespace devices

@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+namespace devices {
+
 // How eagerly the device sources look for devices: `active` while the dropdown is open, else `normal`, `minimal` or
 // `paused` by battery level and by whether anything needs a reading.
 enum class DeviceScanMode { active, normal, minimal, paused };
@@ -21,3 +23,5 @@ inline QString deviceScanModeName(DeviceScanMode mode)
     }
     return QStringLiteral("paused");
 }
+
+} // namespace devices

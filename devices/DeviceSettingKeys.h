@@ -2,6 +2,8 @@
 
 #include "platform/Setting.h"
 
+namespace devices {
+
 // The device service's switches in the standard defaults, read as the Mac reads a Boolean.
 namespace devicesettings {
 
@@ -13,3 +15,5 @@ inline constexpr SettingKey<bool> kMonitoringEnabled{"bluetoothMonitoringEnabled
 inline constexpr SettingKey<bool> kAppleWatchRelayEnabled{"appleWatchRelayEnabled", false, sr::macBool};
 
 } // namespace devicesettings
+
+} // namespace devices

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace devices {
+
 namespace {
 
 bool inForce(const std::map<QUuid, QDateTime>& ends, const QUuid& identifier, const QDateTime& now)
@@ -317,3 +319,5 @@ QString manualRefreshLine(const GATTAttemptPolicy::ManualRefresh& refresh)
 }
 
 } // namespace gatt
+
+} // namespace devices

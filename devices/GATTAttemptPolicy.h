@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 
+namespace devices {
+
 // Per-peripheral connection bookkeeping of the GATT source: the attempt gate, the 10 s time-out with its strikes and
 // doubling back-off, rejections of unconfirmed peripherals, flapping links, the no-Battery-Service cooldown and the
 // events that forgive them. A value type of pure operations on explicit times: the caller owns the radio, the
@@ -194,3 +196,5 @@ QString nudgeLiftedLine(int liftedBackoffs);
 QString manualRefreshLine(const GATTAttemptPolicy::ManualRefresh& refresh);
 
 } // namespace gatt
+
+} // namespace devices

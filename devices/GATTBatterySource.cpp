@@ -14,6 +14,8 @@
 #include <set>
 #include <utility>
 
+namespace devices {
+
 namespace {
 
 using platform::BluetoothPeripheralPtr;
@@ -630,3 +632,5 @@ void GATTBatterySource::publishDevices()
     service_->gattDevices = service_->collapseDuplicateIDs(publication.rows, QString::fromLatin1(gatt::kSourceName));
     service_->recomputeDevices();
 }
+
+} // namespace devices

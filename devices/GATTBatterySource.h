@@ -28,6 +28,8 @@ class Registry;
 class UserDefaults;
 } // namespace platform
 
+namespace devices {
+
 // One live session: a peripheral this source has connected and whose Battery Service it has confirmed.
 struct ConnectedGATTDevice {
     platform::BluetoothPeripheralPtr peripheral;
@@ -159,3 +161,5 @@ private:
     std::shared_ptr<HIDInterfacesRead> hidRead_ = std::make_shared<HIDInterfacesRead>();
     std::shared_ptr<platform::SerialQueue> readQueue_;
 };
+
+} // namespace devices

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace devices {
+
 namespace gatt {
 
 namespace {
@@ -111,3 +113,5 @@ DeviceKind classifyKind(const QString& name, const QString& manufacturer, const 
 }
 
 } // namespace gatt
+
+} // namespace devices

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
+
 // The kind of a GATT peripheral from the words of its name, manufacturer and model, and failing them from the HID
 // usage of a system HID interface ("IOHIDInterface" registry entries) with the same product name. Pure: the
 // registry's entries come in through a query the caller supplies.
@@ -32,3 +34,5 @@ DeviceKind classifyKind(const QString& name, const QString& manufacturer, const 
                         const HIDInterfaceQuery& hidInterfaces);
 
 } // namespace gatt
+
+} // namespace devices

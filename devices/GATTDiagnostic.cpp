@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace devices {
+
 namespace {
 
 using platform::BluetoothPeripheralPtr;
@@ -391,3 +393,5 @@ void GATTDiagnostic::handleValueUpdated(const platform::BluetoothCharacteristic&
             gatt::hexByteStrings(*characteristic.value).join(QLatin1Char(' ')));
     finish();
 }
+
+} // namespace devices

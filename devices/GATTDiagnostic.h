@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
+
 // The developer tools' on-demand probe: does a nearby peripheral expose the Battery Service (180F) with a Battery
 // Level (2A19), and what does it read? Each run goes to the log between "━━━ GATT DIAGNOSTIC START ━━━" and exactly
 // one "━━━ GATT DIAGNOSTIC END ━━━". A run creates its own central; with a peripheral the system already holds linked
@@ -89,3 +91,5 @@ private:
     platform::TimerHandle skipTimer_;
     platform::TimerHandle runLimit_;
 };
+
+} // namespace devices

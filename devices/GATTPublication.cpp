@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace devices {
+
 namespace gatt {
 
 namespace {
@@ -90,3 +92,5 @@ bool authorizationShowsCachedRows(int rawAuthorization)
 }
 
 } // namespace gatt
+
+} // namespace devices

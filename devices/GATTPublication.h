@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace devices {
+
 // The rows the GATT source hands to the device service: one per live session with a reading, one per cached reading
 // still young enough, each shown connected or not from the peripheral's system-level link. Pure over explicit state
 // and time; the caller does the hand-over, the cache writes and the log lines.
@@ -90,3 +92,5 @@ QString linkDroppedLine(const QString& name);
 bool authorizationShowsCachedRows(int rawAuthorization);
 
 } // namespace gatt
+
+} // namespace devices

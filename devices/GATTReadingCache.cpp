@@ -10,6 +10,8 @@
 #include <cmath>
 #include <optional>
 
+namespace devices {
+
 namespace {
 
 // 2001-01-01 00:00:00 UTC in Unix milliseconds.
@@ -151,3 +153,5 @@ std::optional<QDateTime> GATTReadingCache::dateFromReferenceSeconds(double secon
     const auto msecs = static_cast<qint64>(std::llround(seconds * 1000.0));
     return QDateTime::fromMSecsSinceEpoch(kReferenceDateMsecs + msecs, Qt::UTC);
 }
+
+} // namespace devices

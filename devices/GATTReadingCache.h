@@ -13,6 +13,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace devices {
+
 // The last battery reading of one GATT peripheral, as kept across restarts.
 struct GATTCachedReading {
     // The session's name ("Unknown Device" when the peripheral had none).
@@ -85,3 +87,5 @@ public:
 private:
     platform::UserDefaults& defaults_;
 };
+
+} // namespace devices

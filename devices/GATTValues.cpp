@@ -4,6 +4,8 @@
 
 #include <QtCore/QStringDecoder>
 
+namespace devices {
+
 namespace gatt {
 
 namespace {
@@ -89,3 +91,5 @@ QStringList hexByteStrings(const QByteArray& bytes)
 }
 
 } // namespace gatt
+
+} // namespace devices

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace devices {
+
 // The GATT characteristic values the GATT battery reader reads, parsed as the Battery Service and the Device
 // Information Service define them, and the log lines of the reading. Pure: no peripheral, clock or log.
 namespace gatt {
@@ -71,3 +73,5 @@ QString modelLine(const std::optional<QString>& name, const QString& model, cons
 QStringList hexByteStrings(const QByteArray& bytes);
 
 } // namespace gatt
+
+} // namespace devices

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <utility>
 
+namespace devices {
+
 namespace {
 
 using platform::Value;
@@ -192,3 +194,5 @@ QString unclassifiedHIDLine(const HIDServiceReading& reading, const QString& cla
            QStringLiteral(" class=") + platform::escapedForLog(className) + QStringLiteral(" usages=[") +
            usages.join(QLatin1Char(',')) + QLatin1Char(']');
 }
+
+} // namespace devices

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace devices {
+
 // How the registry HID reader turns one registry service into a device: pure functions over property dictionaries,
 // with no registry, clock or log, so they are tested with tables and fuzzed.
 
@@ -87,3 +89,5 @@ std::optional<HIDServiceReading> readHIDService(const platform::Value::Dictionar
 // "IOReg: unclassified HID device '<name>' vid=0x.. pid=0x.. class=<class> usages=[p/u,…]"; the name is escaped for
 // the log, the usages in lower-case hex sorted as text.
 QString unclassifiedHIDLine(const HIDServiceReading& reading, const QString& className);
+
+} // namespace devices

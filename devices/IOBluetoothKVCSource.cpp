@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 
+namespace devices {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -321,3 +323,5 @@ QStringList IOBluetoothKVCSource::diagnosticLines(platform::ClassicBluetooth& cl
     }
     return lines;
 }
+
+} // namespace devices

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
+
 // Reads the batteries of the connected paired classic-Bluetooth devices (headphones and earbuds with their left,
 // right and case levels, keyboards, mice, trackpads) by looking up five battery properties on each device. Polls on a
 // repeating timer (30 s normal, 10 s active, 120 s minimal, none while paused) and rescans at once when a device
@@ -80,3 +82,5 @@ private:
     const QString caseKey_;
     const QString headsetKey_;
 };
+
+} // namespace devices

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 
+namespace devices {
+
 namespace {
 
 const QString kSourceName = QStringLiteral("IOReg");
@@ -288,3 +290,5 @@ QStringList IORegHIDSource::diagnosticLines(const HIDDeviceListing& listing)
     lines.prepend(kDiagnosticsHeader + QString::number(lines.size()));
     return lines;
 }
+
+} // namespace devices

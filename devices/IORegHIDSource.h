@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace devices {
+
 // The batteries of HID accessories (Magic Mouse, Keyboard and Trackpad, other mice, keyboards, trackpads and game
 // controllers) as their drivers publish them in the I/O registry ("BatteryPercent" on the service entries of four
 // watched classes). No Bluetooth permission, no connection: it only reads registry properties, on a poll timer and at
@@ -30,8 +32,8 @@
 // Main thread only; asserted. The owner is held weakly; the registry and the context outlive the source.
 class IORegHIDSource final {
 public:
-    using HIDUsage = ::HIDUsage;
-    using HIDProductKey = ::HIDProductKey;
+    using HIDUsage = devices::HIDUsage;
+    using HIDProductKey = devices::HIDProductKey;
 
     IORegHIDSource(BluetoothDeviceService& owner, platform::Registry& registry, DeviceSourceContext context);
     // Releases the notifications still held and the port.
@@ -111,3 +113,5 @@ private:
     // Last, so it is cancelled first.
     platform::TimerHandle timer_;
 };
+
+} // namespace devices

@@ -7,6 +7,8 @@
 
 using namespace foundation;
 
+namespace devices {
+
 LogitechHIDPPSource::LogitechHIDPPSource(BluetoothDeviceService& service, LogManager& log)
     : service_(&service), log_(log)
 {
@@ -30,3 +32,5 @@ void LogitechHIDPPSource::stop()
     }
     log_.log(QStringLiteral("LogitechHIDPP: stopped"));
 }
+
+} // namespace devices

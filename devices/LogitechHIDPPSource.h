@@ -12,11 +12,13 @@
 #include <optional>
 #include <vector>
 
-class BluetoothDeviceService;
-
 namespace foundation {
 class LogManager;
 } // namespace foundation
+
+namespace devices {
+
+class BluetoothDeviceService;
 
 // The HID++ battery reader. The service creates it and stops it with monitoring, but nothing starts it on this
 // build, so it opens no device and its collection stays empty; its stop still releases whatever it would hold.
@@ -48,3 +50,5 @@ private:
     std::map<QString, BluetoothDevice> latest_;
     platform::TimerHandle pollTimer_;
 };
+
+} // namespace devices

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace devices {
+
 namespace {
 
 // Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, the epoch of stored dates.
@@ -106,3 +108,5 @@ Decoded decodeMenuBarPins(const QByteArray& data)
     }
     return Decoded::success(std::move(pins));
 }
+
+} // namespace devices

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
+
 struct BluetoothDevice;
 
 // A device pinned to the menu bar. Plain value.
@@ -48,3 +50,5 @@ inline const platform::SettingKey<QByteArray> kPinnedDevices{"menuBarPinnedDevic
 // out-of-range percent, a date beyond any real one or a kind that names no case rejects the whole array; the
 // error says why and where.
 platform::Result<std::vector<MenuBarDevicePin>, QString> decodeMenuBarPins(const QByteArray& data);
+
+} // namespace devices

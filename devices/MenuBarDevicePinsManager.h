@@ -11,6 +11,8 @@
 #include <limits>
 #include <vector>
 
+namespace devices {
+
 // The devices pinned to the menu bar, their order with the application's icon among them, and the segments drawn
 // for them beside the icon. One per process, owned by the process services; main thread only.
 class MenuBarDevicePinsManager : public QObject {
@@ -52,3 +54,5 @@ Q_SIGNALS:
     void segmentsChanged(const std::vector<MenuBarDeviceSegment>& segments);
     void ambrelIconIndexChanged(std::int64_t index);
 };
+
+} // namespace devices

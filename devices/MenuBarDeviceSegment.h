@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace devices {
+
 // One slot of the pinned-device strip: what a pinned device shows now. Exactly one of three states: live
 // (isLive), grace (neither flag) or missing (isMissing, no percent). Plain value.
 struct MenuBarDeviceSegment {
@@ -17,3 +19,5 @@ struct MenuBarDeviceSegment {
     bool isLive = false;
     bool operator==(const MenuBarDeviceSegment&) const = default;
 };
+
+} // namespace devices

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 
+namespace devices {
+
 namespace {
 
 const QString& iconItem()
@@ -200,3 +202,5 @@ QString cutDeviceName(const QString& name)
     }
     return name;
 }
+
+} // namespace devices

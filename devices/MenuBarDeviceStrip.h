@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
+
 // The rules of the menu-bar pins as plain functions over values: the strip and its moves, the pins made from and
 // refreshed by devices, the segments with their states, and the log texts. The pins manager applies them.
 
@@ -78,3 +80,5 @@ QString segmentsLogLine(const std::vector<MenuBarDeviceSegment>& segments, const
 // A device name for one line: 30 user-perceived characters or fewer stay whole, a longer one keeps its first 29
 // and "…".
 QString cutDeviceName(const QString& name);
+
+} // namespace devices

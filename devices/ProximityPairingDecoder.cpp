@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <utility>
 
+namespace devices {
+
 namespace ProximityPairingDecoder {
 
 namespace {
@@ -223,3 +225,5 @@ DecodeResult decodeDiscovery(const platform::BluetoothDiscovery& discovery, cons
 }
 
 } // namespace ProximityPairingDecoder
+
+} // namespace devices

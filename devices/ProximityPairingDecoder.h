@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace devices {
+
 // Apple proximity-pairing advertisements (manufacturer data of company 0x004C, message type 0x07), in which
 // AirPods and Beats announce their batteries, turned into a device. Pure functions, callable from any thread;
 // they read at most the first 10 bytes of the data and build a device only for an accepted advertisement.
@@ -44,3 +46,5 @@ DecodeResult decodeAdvert(QByteArrayView manufacturerData, const std::optional<Q
 DecodeResult decodeDiscovery(const platform::BluetoothDiscovery& discovery, const QDateTime& now);
 
 } // namespace ProximityPairingDecoder
+
+} // namespace devices

@@ -1,5 +1,7 @@
 #include "energy/DayKeyFormatter.h"
 
+namespace energy {
+
 DayKeyFormatter::DayKeyFormatter(QTimeZone zone) : zone_(std::move(zone)) {}
 
 QString DayKeyFormatter::key(const QDateTime& instant) const
@@ -12,3 +14,5 @@ QString DayKeyFormatter::key(const QDate& date) const
     // QDate's own "yyyy" pads to four digits and uses the Gregorian calendar whatever the locale.
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
+
+} // namespace energy

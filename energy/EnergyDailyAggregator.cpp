@@ -12,6 +12,8 @@
 
 using namespace battery;
 
+namespace energy {
+
 namespace {
 
 // Seconds from `from` to `to`, with their fraction.
@@ -317,3 +319,5 @@ void EnergyDailyAggregator::pruneStep(PruneCutoffs cutoffs, EnergyStore::PruneTa
             if (done) done();
         });
 }
+
+} // namespace energy

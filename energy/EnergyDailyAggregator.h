@@ -25,6 +25,8 @@ namespace battery {
 class BatteryService;
 } // namespace battery
 
+namespace energy {
+
 // The running summary of the Mac's own battery for the current calendar day, written to daily_battery_rollups on
 // every tick, beside the temperature and level readings of temp_samples and level_samples; and the per-app day
 // rollup with the retention prunes, started at start() and at each change of day.
@@ -156,3 +158,5 @@ private:
     platform::ObserverToken screensSleepToken_;
     platform::ObserverToken screensWakeToken_;
 };
+
+} // namespace energy

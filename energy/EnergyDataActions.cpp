@@ -2,6 +2,8 @@
 
 #include <QtCore/QFileInfo>
 
+namespace energy {
+
 EnergyDataActions::EnergyDataActions(EnergyStore& store, const platform::SystemInfo& system,
                                      platform::BackgroundWork& work, platform::Scheduler& scheduler,
                                      std::function<QDateTime()> clock)
@@ -62,3 +64,5 @@ void EnergyDataActions::exportTo(const QString& path, platform::WorkOwner owner,
         },
         std::move(done));
 }
+
+} // namespace energy

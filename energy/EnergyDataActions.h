@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+namespace energy {
+
 // What the energy data panel asks of the whole database, each asynchronously: its figures (the file's size and the
 // store's summary), a wipe of every table, and the JSON export written to a file.
 //
@@ -71,3 +73,5 @@ private:
     platform::Scheduler& scheduler_;
     std::function<QDateTime()> clock_;
 };
+
+} // namespace energy

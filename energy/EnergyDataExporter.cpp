@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+namespace energy {
+
 namespace EnergyDataExporter {
 
 namespace {
@@ -163,3 +165,5 @@ platform::Result<void, QString> writeFile(const QString& path, const QByteArray&
 }
 
 } // namespace EnergyDataExporter
+
+} // namespace energy

@@ -17,6 +17,8 @@ class SerialQueue;
 class SystemInfo;
 } // namespace platform
 
+namespace energy {
+
 // The whole energy history as one JSON document a user can keep or share: every sample, every known app, every
 // daily app rollup and the first ten columns of every daily battery rollup, under a header naming the Mac.
 //
@@ -101,3 +103,5 @@ platform::Result<QByteArray, ExportError> exportDocument(platform::SerialQueue& 
 platform::Result<void, QString> writeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace EnergyDataExporter
+
+} // namespace energy

@@ -5,7 +5,9 @@
 #include "energy/EnergyStore.h"
 #include "energy/EnergyStoreStatement.h"
 
-using energy_store::Statement;
+namespace energy {
+
+using detail::Statement;
 
 EnergyDataExporter::Snapshot EnergyStore::exportSnapshot()
 {
@@ -58,3 +60,5 @@ EnergyDataExporter::Snapshot EnergyStore::exportSnapshot()
     }
     return snapshot;
 }
+
+} // namespace energy

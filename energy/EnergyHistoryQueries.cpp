@@ -13,11 +13,13 @@
 #include <string_view>
 #include <unordered_map>
 
-using energy_store::dateOfSeconds;
-using energy_store::hourOf;
-using energy_store::kHourSeconds;
-using energy_store::Statement;
-using energy_store::unixSeconds;
+namespace energy {
+
+using detail::dateOfSeconds;
+using detail::hourOf;
+using detail::kHourSeconds;
+using detail::Statement;
+using detail::unixSeconds;
 
 namespace {
 
@@ -578,3 +580,5 @@ std::optional<QDateTime> EnergyStore::scalarDate(const char* sql)
     if (seconds <= 0) return std::nullopt;
     return dateOfSeconds(seconds);
 }
+
+} // namespace energy

@@ -12,10 +12,12 @@
 #include <map>
 #include <type_traits>
 
-using energy_store::hourOf;
-using energy_store::kHourSeconds;
-using energy_store::Statement;
-using energy_store::unixSeconds;
+namespace energy {
+
+using detail::hourOf;
+using detail::kHourSeconds;
+using detail::Statement;
+using detail::unixSeconds;
 
 namespace {
 
@@ -398,8 +400,8 @@ void EnergyStore::prepareSummary()
 bool EnergyStore::rebuildSummary(std::int64_t fromHour, std::int64_t toHour)
 {
     // The samples summarised are those of the summary's range of times (see kSummaryTsLimit).
-    const std::int64_t fromTs = std::max(fromHour, -energy_store::kSummaryTsLimit);
-    const std::int64_t toTs = std::min(toHour, energy_store::kSummaryTsLimit + 1);
+    const std::int64_t fromTs = std::max(fromHour, -detail::kSummaryTsLimit);
+    const std::int64_t toTs = std::min(toHour, detail::kSummaryTsLimit + 1);
     const std::pair<const char*, std::pair<std::int64_t, std::int64_t>> statements[] = {
         {kClearAppHours, {fromHour, toHour}},
         {kClearBatteryHours, {fromHour, toHour}},
@@ -454,3 +456,5 @@ platform::Result<void, EnergyStore::WipeError> EnergyStore::wipeAll()
     log_.log(QStringLiteral("⚡️ EnergyStore: wiped all samples, rollups, and apps"), false);
     return platform::Result<void, WipeError>::success();
 }
+
+} // namespace energy

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace energy {
+
 namespace EnergyMockData {
 
 const std::array<Seed, 10> seeds{{
@@ -185,3 +187,5 @@ std::vector<EnergyAppAggregate> topApps(EnergyTimeWindow window, int limit, cons
 }
 
 } // namespace EnergyMockData
+
+} // namespace energy

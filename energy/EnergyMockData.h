@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace energy {
+
 // Plausible energy history without a database, for showing the energy views full of data on any Mac. Every value
 // follows from the row's position, the moment "now" and the calendar; there is no random source, so the same inputs
 // give the same rows. Nothing here fails, logs or touches the store or its queue; it runs on the caller's thread.
@@ -52,3 +54,5 @@ std::vector<EnergyAppAggregate> topApps(EnergyTimeWindow window, int limit, cons
                                         const ApplicationPathResolver& applicationPath = {});
 
 } // namespace EnergyMockData
+
+} // namespace energy

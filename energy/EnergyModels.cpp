@@ -13,6 +13,8 @@
 
 #include <locale.h>
 
+namespace energy {
+
 namespace {
 
 constexpr const char* kTranslationContext = "EnergyModels";
@@ -216,12 +218,12 @@ std::size_t appAccentIndex(const QString& bundleId)
             add(0x80 | (code & 0x3F));
         }
     }
-    return std::size_t(h % EnergyModels::kAppAccentPalette.size());
+    return std::size_t(h % detail::kAppAccentPalette.size());
 }
 
 EnergyAccentColor appAccentColor(const QString& bundleId)
 {
-    return EnergyModels::kAppAccentPalette[appAccentIndex(bundleId)];
+    return detail::kAppAccentPalette[appAccentIndex(bundleId)];
 }
 
 AppIconSource appIconSource(const QString& bundleId, const std::optional<QString>& appPath)
@@ -285,3 +287,5 @@ QString formatNanojoules(std::uint64_t nanojoules)
     }
     return printfText("%.1f kJ", x / 1000000000000.0);
 }
+
+} // namespace energy

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace energy {
+
 // The value types in which the energy engine hands per-app energy to its readers, the windows they choose between,
 // and the pure functions that turn energy figures into texts and accent colours. Every function here may be called
 // from any thread; the two tables are built once per process on first use.
@@ -114,7 +116,7 @@ struct EnergyAccentColor {
     bool operator==(const EnergyAccentColor&) const = default;
 };
 
-namespace EnergyModels {
+namespace detail {
 
 inline constexpr std::array<EnergyAccentColor, 10> kAppAccentPalette{{
     {0.39, 0.65, 0.95},
@@ -131,7 +133,7 @@ inline constexpr std::array<EnergyAccentColor, 10> kAppAccentPalette{{
 
 inline constexpr const char* kGearSymbolName = "gearshape.2";
 
-} // namespace EnergyModels
+} // namespace detail
 
 // The friendly name of a system process: an exact key of the 32-row table, else the one key k with the bundle
 // identifier beginning with k + "."; case-sensitive. Names are translated once, in the language active when the
@@ -168,3 +170,5 @@ QString formatFixedPoint(double value, int decimals);
 QString formatEnergyScore(double score);
 // "999 nJ", "1 µJ", "1.0 mJ", "10 mJ", "1.00 J", "10.0 J", "1.0 kJ".
 QString formatNanojoules(std::uint64_t nanojoules);
+
+} // namespace energy

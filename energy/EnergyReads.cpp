@@ -1,5 +1,7 @@
 #include "energy/EnergyReads.h"
 
+namespace energy {
+
 EnergyReads::EnergyReads(EnergyStore& store, const platform::UserDefaults& defaults, platform::Scheduler& scheduler,
                          std::function<QDateTime()> clock, MockInputs mock)
     : store_(store), defaults_(defaults), scheduler_(scheduler), clock_(std::move(clock)), mock_(std::move(mock))
@@ -96,3 +98,5 @@ void EnergyReads::fetchEarliestSampleDate(platform::WorkOwner owner, Done<std::o
         store_.queue(), scheduler_, std::move(owner), [&store = store_] { return store.earliestSampleDate(); },
         std::move(done));
 }
+
+} // namespace energy

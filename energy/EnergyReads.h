@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace energy {
+
 // The energy history as the views read it, behind the two developer switches of the standard user defaults:
 // "ambrel_forceEmptyEnergyData" makes every answer empty (0 for the sample count) and wins over
 // "ambrel_useFakeEnergyData", which answers the list reads with EnergyMockData instead of the database. Both are read
@@ -117,3 +119,5 @@ private:
     std::function<QDateTime()> clock_;
     MockInputs mock_;
 };
+
+} // namespace energy

@@ -4,6 +4,8 @@
 
 #include <QtCore/QFileInfo>
 
+namespace energy {
+
 namespace EnergySamplePipeline {
 
 using SystemStatsBridge::RawEntry;
@@ -111,3 +113,5 @@ void mergeIntoMetaCache(MetaMap& cache, const MetaMap& resolved)
 }
 
 } // namespace EnergySamplePipeline
+
+} // namespace energy

@@ -15,6 +15,8 @@ namespace platform {
 class Workspace;
 }
 
+namespace energy {
+
 // The pure steps of one sampler tick: which report window to keep, which apps still need a name and a path, which
 // entries belong to user-facing apps, and the live rows. The sampler (EnergySampler) runs them in order and does the
 // I/O between them. Every function may run on any thread (the Workspace lookups are thread-safe).
@@ -57,3 +59,5 @@ std::vector<LiveEnergyRow> makeLiveRows(std::span<const SystemStatsBridge::RawEn
 void mergeIntoMetaCache(MetaMap& cache, const MetaMap& resolved);
 
 } // namespace EnergySamplePipeline
+
+} // namespace energy

@@ -15,6 +15,8 @@
 
 using namespace battery;
 
+namespace energy {
+
 namespace pipeline = EnergySamplePipeline;
 using SystemStatsBridge::RawEntry;
 
@@ -282,3 +284,5 @@ void EnergySampler::runPipeline(EnergySampler* self, const std::shared_ptr<Share
         },
         shared);
 }
+
+} // namespace energy

@@ -15,16 +15,17 @@
 #include <optional>
 #include <vector>
 
-class EnergyStore;
-
 namespace foundation {
 class LogManager;
 } // namespace foundation
-
 namespace platform {
 class SerialQueue;
 class Workspace;
 } // namespace platform
+
+namespace energy {
+
+class EnergyStore;
 
 // The sampler of per-app energy. Once started it ticks 5 s after start, then every 60 s on battery power or 300 s on
 // mains power (the period is chosen again after every successful sample), once after every wake, and — until the
@@ -125,3 +126,5 @@ private:
     bool probing_ = false;
     std::optional<Tick> pendingTick_;
 };
+
+} // namespace energy

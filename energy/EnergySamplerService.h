@@ -14,6 +14,8 @@ namespace battery {
 class BatteryService;
 } // namespace battery
 
+namespace energy {
+
 // One app of the last successful sample, as the energy views list it. Its identity, for lists that need one, is
 // bundleId; rows are not de-duplicated, so one sample may hold two rows of one bundle if the library reported it twice.
 struct LiveEnergyRow {
@@ -89,3 +91,5 @@ private:
     std::vector<LiveEnergyRow> liveTop_;
     std::optional<QDateTime> lastSampleAt_;
 };
+
+} // namespace energy

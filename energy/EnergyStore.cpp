@@ -16,7 +16,9 @@
 
 using namespace foundation;
 
-using energy_store::Statement;
+namespace energy {
+
+using detail::Statement;
 
 namespace {
 
@@ -146,7 +148,7 @@ void EnergyStore::openFile()
     QString problem;
     int rc = hasDatabaseHeader(path) ? openConnection(path, kReadWriteFlags) : SQLITE_NOTADB;
     if (rc == SQLITE_OK) rc = probe(&problem);
-    if (energy_store::isDamage(rc) && QFileInfo(path).isFile()) {
+    if (detail::isDamage(rc) && QFileInfo(path).isFile()) {
         // A file SQLite read and found damaged or no database: keep it for inspection and start a new history.
         if (problem.isEmpty()) problem = QString::fromUtf8(sqlite3_errstr(rc));
         closeWithoutCheckpoint();
@@ -159,7 +161,7 @@ void EnergyStore::openFile()
         closeConnection();
         // Anything else (out of descriptors, an I/O or permission error) leaves the file as it is, to be opened
         // again by the next read or write.
-        reopenPending_ = !energy_store::isDamage(rc);
+        reopenPending_ = !detail::isDamage(rc);
         if (!openFailureLogged_) log_.log(kLogPrefix + QStringLiteral(": failed to open db at ") + path, false);
         openFailureLogged_ = true;
         return;
@@ -383,7 +385,7 @@ int EnergyStore::execCode(const char* sql)
 {
     if (db_ == nullptr) return SQLITE_MISUSE;
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    energy_store::noteDamage(&damage_, rc);
+    detail::noteDamage(&damage_, rc);
     return rc;
 }
 
@@ -392,7 +394,7 @@ bool EnergyStore::exec(const char* sql)
     if (db_ == nullptr) return false;
     char* error = nullptr;
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
-    energy_store::noteDamage(&damage_, rc);
+    detail::noteDamage(&damage_, rc);
     if (rc == SQLITE_OK) return true;
     const QString message = error != nullptr ? QString::fromUtf8(error) : QStringLiteral("?");
     log_.log(kLogPrefix + QStringLiteral(" sql error: ") + message + QStringLiteral(" sql=") + QString::fromUtf8(sql),
@@ -405,7 +407,7 @@ bool EnergyStore::stepWrite(sqlite3_stmt* statement, const char* sql)
 {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-    energy_store::noteDamage(&damage_, rc);
+    detail::noteDamage(&damage_, rc);
     reportWriteFailure(sql, QString::fromUtf8(sqlite3_errmsg(db_)));
     return false;
 }
@@ -432,5 +434,7 @@ void EnergyStore::reportWriteFailure(const char* sql, const QString& message)
 
 std::int64_t EnergyStore::nowSeconds() const
 {
-    return energy_store::unixSeconds(clock_());
+    return detail::unixSeconds(clock_());
 }
+
+} // namespace energy

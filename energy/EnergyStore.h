@@ -16,15 +16,16 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
 namespace foundation {
 class LogManager;
 } // namespace foundation
-
-namespace EnergyDataExporter {
+namespace energy::EnergyDataExporter {
 struct Snapshot;
-}
-struct sqlite3;
-struct sqlite3_stmt;
+} // namespace energy::EnergyDataExporter
+
+namespace energy {
 
 // The energy history: "<Application Support>/Ambrel/energy.db", one SQLite connection in WAL mode, six tables
 // (samples, apps, daily_app_rollups, daily_battery_rollups, temp_samples, level_samples) and an hourly summary of
@@ -316,3 +317,5 @@ private:
     // Declared last so its worker finishes queued work while the connection still exists.
     platform::SerialQueue queue_;
 };
+
+} // namespace energy

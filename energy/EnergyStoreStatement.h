@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace energy_store {
+namespace energy {
+
+namespace detail {
 
 // True for the codes SQLite gives a damaged file or one that is no database (also as extended codes).
 inline bool isDamage(int code)
@@ -143,4 +145,6 @@ inline QDateTime dateOfSeconds(std::int64_t seconds)
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
-} // namespace energy_store
+} // namespace detail
+
+} // namespace energy

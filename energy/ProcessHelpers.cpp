@@ -7,6 +7,8 @@
 #include <cstring>
 #include <set>
 
+namespace energy {
+
 namespace ProcessHelpers {
 
 namespace {
@@ -225,3 +227,5 @@ std::vector<std::pair<Category, int>> groupByCategory(const std::vector<HelperIn
 }
 
 } // namespace ProcessHelpers
+
+} // namespace energy

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace energy {
+
 // The processes that make up one app (its main executable and the helpers it runs for rendering, the GPU, plugins,
 // networking and updates), classified and labelled for the energy dashboard's per-app detail. No state: every
 // function may run on any thread (the dashboard calls helpers() off the main thread).
@@ -66,3 +68,5 @@ std::optional<QString> firstArgumentOfArea(const QByteArray& area);
 std::optional<QString> detailFromTitle(const QString& title);
 
 } // namespace ProcessHelpers
+
+} // namespace energy

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace energy {
+
 namespace SystemStatsBridge {
 
 using platform::Value;
@@ -213,3 +215,5 @@ std::vector<RawWindow> parseTopCoalitions(const Value& topLevel, ShapeLog& log)
 }
 
 } // namespace SystemStatsBridge
+
+} // namespace energy

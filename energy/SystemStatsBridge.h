@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace energy {
+
 // The one door to the system's statistics library: binds its "top coalitions" entry once, and turns the tree it
 // returns into plain report windows. Nothing else touches platform::SystemStatistics.
 namespace SystemStatsBridge {
@@ -108,3 +110,5 @@ std::vector<std::optional<QString>> stringArray(const platform::Value& value);
 std::vector<std::optional<double>> doubleArray(const platform::Value& value);
 
 } // namespace SystemStatsBridge
+
+} // namespace energy

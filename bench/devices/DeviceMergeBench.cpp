@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+using namespace devices;
 using namespace foundation;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+using namespace devices;
+
 namespace {
 
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'700'000'000);

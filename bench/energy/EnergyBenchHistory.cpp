@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+using namespace energy;
+
 namespace energybench {
 
 const std::array<BenchApp, 32> kApps{{

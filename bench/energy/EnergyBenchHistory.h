@@ -68,7 +68,7 @@ public:
             timer.start();
             // The store makes the file with its schema; the history goes in through a second connection.
             {
-                const EnergyStore schema(paths_, log_, [] { return kNow; });
+                const energy::EnergyStore schema(paths_, log_, [] { return kNow; });
             }
             fillHistory(dbPath(), sampleDays);
             QFile marker(complete);
@@ -76,11 +76,11 @@ public:
             std::fprintf(stderr, "energy bench: built the %s history in %.1f s at %s\n", name,
                          double(timer.elapsed()) / 1000, qPrintable(root_));
         }
-        EnergyStore::Options options;
+        energy::EnergyStore::Options options;
         options.ownBundleId = QStringLiteral("io.tarnwick.ambrel");
         QElapsedTimer opening;
         opening.start();
-        store_ = std::make_unique<EnergyStore>(paths_, log_, std::move(clock), options);
+        store_ = std::make_unique<energy::EnergyStore>(paths_, log_, std::move(clock), options);
         std::fprintf(stderr, "energy bench: opened the %s history in %.3f s\n", name, double(opening.elapsed()) / 1000);
         reportFileSize(name, dbPath());
         if (!store_->hasConnection()) {
@@ -89,7 +89,7 @@ public:
         }
     }
 
-    EnergyStore& store() { return *store_; }
+    energy::EnergyStore& store() { return *store_; }
     QString dbPath() const { return QDir(paths_.applicationSupport()).filePath(QStringLiteral("Ambrel/energy.db")); }
 
 private:
@@ -106,7 +106,7 @@ private:
     QString root_;
     platform::Paths paths_;
     foundation::LogManager log_;
-    std::unique_ptr<EnergyStore> store_;
+    std::unique_ptr<energy::EnergyStore> store_;
 };
 
 } // namespace energybench

@@ -43,6 +43,8 @@
 #include <memory>
 #include <vector>
 
+using namespace bench;
+using namespace energy;
 using namespace foundation;
 using namespace kit;
 using namespace energyui;

@@ -35,8 +35,9 @@
 #include <memory>
 #include <vector>
 
+using namespace bench;
+using namespace energy;
 using namespace foundation;
-
 using namespace battery;
 using namespace kit;
 using namespace insights;

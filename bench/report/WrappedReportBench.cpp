@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace energy;
+
 namespace {
 
 using namespace energybench;

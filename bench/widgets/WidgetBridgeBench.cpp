@@ -16,6 +16,8 @@
 #include <chrono>
 #include <vector>
 
+using namespace devices;
+
 namespace {
 
 const QDateTime kStart(QDate(2026, 3, 14), QTime(9, 26, 53), QTimeZone::utc());

@@ -18,6 +18,8 @@ using namespace foundation;
 
 using namespace std::chrono_literals;
 
+namespace devices {
+
 namespace {
 
 using Status = CompanionWatchSource::Status;
@@ -715,3 +717,5 @@ void CompanionWatchSource::probe(LogManager& log, platform::SerialQueue& queue)
         log.log(kProbePrefix + QStringLiteral("done"), true);
     });
 }
+
+} // namespace devices

@@ -19,13 +19,16 @@
 #include <set>
 #include <vector>
 
-class BluetoothDeviceService;
 class QThread;
 
 namespace platform {
 class SerialQueue;
 class UserDefaults;
 } // namespace platform
+
+namespace devices {
+
+class BluetoothDeviceService;
 
 // The Apple Watch relay: reads the battery of each Watch paired with an iPhone the Mac can reach, through the
 // lockdown shim, and hands the watches to the device service (ids "watch:<UDID>", kind appleWatch, source
@@ -257,3 +260,5 @@ private:
     platform::TimerHandle firstTick_;
     std::vector<platform::TimerHandle> soonTicks_;
 };
+
+} // namespace devices

@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 
+namespace devices {
+
 namespace ios {
 
 namespace {
@@ -380,3 +382,5 @@ std::optional<IOSBattery> parseBattery(const Dictionary& top, const std::optiona
 }
 
 } // namespace ios
+
+} // namespace devices

@@ -12,6 +12,8 @@
 #include <optional>
 #include <span>
 
+namespace devices {
+
 // An iPhone's or iPad's battery registry entry, as property-list text, read into an IOSBattery. Pure functions of
 // their input and the moment given; every failure gives none.
 //
@@ -66,3 +68,5 @@ QStringList dumpLines(const platform::Value::Dictionary& dictionary, const QStri
 std::optional<IOSBatteryLifetime> parseLifetime(const platform::Value::Dictionary* record);
 
 } // namespace ios
+
+} // namespace devices

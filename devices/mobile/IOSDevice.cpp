@@ -2,6 +2,8 @@
 
 #include <QtCore/QHash>
 
+namespace devices {
+
 IOSPairingState IOSPairingState::fromLockdownCode(std::int32_t code)
 {
     // libimobiledevice's lockdown error codes, plus the shim's own 1 for a device it cannot reach.
@@ -151,3 +153,5 @@ QString marketingNameForProductType(const QString& productType)
 {
     return marketingNames().value(productType, productType);
 }
+
+} // namespace devices

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace devices {
+
 // The battery's lifetime record; a field whose key the record lacks holds 0.
 struct IOSBatteryLifetime {
     double averageTemperatureC = 0;
@@ -105,3 +107,5 @@ struct IOSDevice {
 
 // The human name of a product type ("iPhone17,1" → "iPhone 16 Pro"); an unknown identifier comes back unchanged.
 QString marketingNameForProductType(const QString& productType);
+
+} // namespace devices

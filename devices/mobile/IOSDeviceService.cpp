@@ -16,6 +16,8 @@
 
 using namespace foundation;
 
+namespace devices {
+
 namespace {
 
 const QString kIdeviceId = QStringLiteral("idevice_id");
@@ -451,3 +453,5 @@ void IOSDeviceService::logCapacityDumps(const std::vector<IOSDevice>& devices)
                      true);
     }
 }
+
+} // namespace devices

@@ -23,6 +23,8 @@ namespace platform {
 class SerialQueue;
 }
 
+namespace devices {
+
 // The connected iPhones and iPads with their details and batteries, read through the lockdown shim or the
 // libimobiledevice tools, for the settings window's iPhone & iPad page. Polls every 3 s; reads details only when the
 // devices changed, the last read is over 30 s old or a device has no battery. Fields are read and written on the main
@@ -149,3 +151,5 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<platform::SerialQueue> queue_;
 };
+
+} // namespace devices

@@ -5,6 +5,8 @@
 
 #include <QtCore/QStringList>
 
+namespace devices {
+
 namespace watchrelay {
 
 namespace {
@@ -193,3 +195,5 @@ QString outcomeLine(int phoneCount, int skippedCount, const std::vector<PhoneRes
 }
 
 } // namespace watchrelay
+
+} // namespace devices

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
+
 // The Watch relay's pure side: the shim's device list and companion answers turned into values, and the one-line
 // texts of a read for the log and the status report. No state, no shim call; callable from any thread.
 namespace watchrelay {
@@ -90,3 +92,5 @@ QString phoneLine(const PhoneResult& phone, bool verbose);
 QString outcomeLine(int phoneCount, int skippedCount, const std::vector<PhoneResult>& results, double seconds);
 
 } // namespace watchrelay
+
+} // namespace devices

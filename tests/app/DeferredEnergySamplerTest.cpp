@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace energy;
 using namespace battery;
 
 namespace {

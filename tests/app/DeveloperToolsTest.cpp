@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace devices;
 using namespace foundation;
 using namespace whatsnew;
 using namespace kit;

@@ -19,6 +19,7 @@
 
 #include <memory>
 
+using namespace devices;
 using namespace devicespage;
 using namespace settings;
 

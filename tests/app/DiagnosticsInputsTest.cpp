@@ -33,8 +33,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace devices;
 using namespace foundation;
-
 using namespace battery;
 using namespace menubar;
 

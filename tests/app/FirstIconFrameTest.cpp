@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+
 namespace {
 
 using namespace std::chrono_literals;

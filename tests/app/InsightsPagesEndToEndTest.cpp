@@ -24,6 +24,7 @@
 
 #include <memory>
 
+using namespace energy;
 using namespace power;
 using namespace powerui;
 using namespace settings;

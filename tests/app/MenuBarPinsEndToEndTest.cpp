@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace devices;
 using namespace menubar;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace app;
+
 namespace {
 
 using platform::Value;

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
 using namespace foundation;
 using namespace settings;
 using namespace dropdown;

@@ -29,8 +29,8 @@
 
 #include <memory>
 
+using namespace app;
 using namespace foundation;
-
 using namespace battery;
 
 using namespace std::chrono_literals;

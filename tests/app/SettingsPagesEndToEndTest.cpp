@@ -28,6 +28,7 @@
 
 #include <memory>
 
+using namespace app;
 using namespace foundation;
 using namespace settings;
 using namespace kit;

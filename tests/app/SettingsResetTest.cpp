@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+using namespace app;
 using namespace foundation;
 
 namespace {

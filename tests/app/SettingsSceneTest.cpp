@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
 using namespace foundation;
 using namespace settings;
 

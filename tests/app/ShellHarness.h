@@ -51,20 +51,20 @@ inline platform::Value::Dictionary internalBattery(std::int64_t percent, bool on
 }
 
 // Records every way a fired alert becomes visible, in order.
-class RecordingAlertPresentation final : public AlertPresentation {
+class RecordingAlertPresentation final : public app::AlertPresentation {
 public:
-    std::vector<ToastRequest> toasts;
-    std::vector<SystemNotificationRequest> notifications;
+    std::vector<app::ToastRequest> toasts;
+    std::vector<app::SystemNotificationRequest> notifications;
     std::vector<std::pair<std::int64_t, bool>> monitorUpdates;
     QStringList dismissScans;
     QStringList events; // "toast", "device toast", "notification", "monitor", "scan"
 
-    void showToast(const ToastRequest& toast) override
+    void showToast(const app::ToastRequest& toast) override
     {
         toasts.push_back(toast);
         events << QStringLiteral("toast");
     }
-    void showDeviceToast(const battery::BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>) override
+    void showDeviceToast(const battery::BatteryAlert&, const devices::BluetoothDevice&, std::optional<std::int64_t>) override
     {
         events << QStringLiteral("device toast");
     }
@@ -78,7 +78,7 @@ public:
         dismissScans << reason;
         events << QStringLiteral("scan");
     }
-    void postNotification(const SystemNotificationRequest& notification) override
+    void postNotification(const app::SystemNotificationRequest& notification) override
     {
         notifications.push_back(notification);
         events << QStringLiteral("notification");
@@ -122,7 +122,7 @@ public:
         log = std::make_unique<foundation::LogManager>(testing_support::testLogEnvironment(paths.applicationSupport()));
 
         statusBar = std::make_unique<FakeStatusBar>(&platform->standardUserDefaults());
-        ProcessServices::Options options;
+        app::ProcessServices::Options options;
         options.relauncher = [this]() {
             ++relaunches;
             return platform::Result<void, QString>::success();
@@ -131,7 +131,8 @@ public:
         energySampler = handIn<FakeEnergySamplerService>(options.energySampler);
         widgetBridge = handIn<FakeWidgetBridge>(options.widgetBridge);
         if (!realDevicePins) devicePins = handIn<FakeMenuBarDevicePinsManager>(options.devicePins);
-        shared = std::make_unique<ProcessServices>(*platform, *statusBar, *log, analytics, network, std::move(options));
+        shared =
+            std::make_unique<app::ProcessServices>(*platform, *statusBar, *log, analytics, network, std::move(options));
         charging = &shared->chargingService();
     }
 
@@ -169,16 +170,16 @@ public:
     platform::UserDefaults& defaults() { return platform->standardUserDefaults(); }
 
     // Runs the application's constructor; the two start-up tasks wait for the scheduler.
-    AmbrelApp& construct()
+    app::AmbrelApp& construct()
     {
-        app = std::make_unique<AmbrelApp>(
-            AmbrelApp::Environment{*platform, *log, *shared, [this](const QString& step) { steps << step; },
-                                   &presentation, [this](const QUrl& url) { openedURLs << url; },
-                                   [this] { return bluetooth; }, nullptr, afterFirstIconFrame});
+        app = std::make_unique<app::AmbrelApp>(
+            app::AmbrelApp::Environment{*platform, *log, *shared, [this](const QString& step) { steps << step; },
+                                        &presentation, [this](const QUrl& url) { openedURLs << url; },
+                                        [this] { return bluetooth; }, nullptr, afterFirstIconFrame});
         return *app;
     }
     // Constructs, builds the scenes and lets the label appear, as a launch does.
-    AmbrelApp& launch()
+    app::AmbrelApp& launch()
     {
         construct();
         app->body();
@@ -211,8 +212,8 @@ public:
     std::unique_ptr<FakeStatusBar> statusBar;
     FakeAnalyticsClient analytics;
     QNetworkAccessManager network;
-    std::unique_ptr<ProcessServices> shared;
-    std::unique_ptr<AmbrelApp> app;
+    std::unique_ptr<app::ProcessServices> shared;
+    std::unique_ptr<app::AmbrelApp> app;
     // The fakes the process services were handed; they own them.
     // The real one, over the fakes: no helper is registered, so it holds and discharges nothing.
     charging::ChargingService* charging = nullptr;
@@ -230,7 +231,7 @@ public:
     // Handed to the application as the program's wait for the first drawn icon; unset, the tasks are posted.
     std::function<void(std::function<void()>)> afterFirstIconFrame;
     QList<QUrl> openedURLs;
-    BluetoothAuthorization bluetooth = BluetoothAuthorization::allowedAlways;
+    devices::BluetoothAuthorization bluetooth = devices::BluetoothAuthorization::allowedAlways;
     int relaunches = 0;
     int terminations = 0;
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+using namespace app;
 using namespace foundation;
 
 namespace {

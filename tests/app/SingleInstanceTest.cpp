@@ -27,6 +27,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using namespace app;
 using namespace foundation;
 
 namespace {

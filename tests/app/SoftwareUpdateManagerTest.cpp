@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+using namespace app;
 using namespace foundation;
 
 using namespace std::chrono_literals;

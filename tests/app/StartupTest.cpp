@@ -10,6 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace devices;
+using namespace energy;
 using namespace foundation;
 using namespace menubar;
 using namespace dropdown;

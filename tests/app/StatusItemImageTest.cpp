@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace devices;
 using namespace foundation;
 using namespace menubar;
 using namespace kit;

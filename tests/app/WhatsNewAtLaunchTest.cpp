@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
 using namespace foundation;
 using namespace whatsnew;
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+using namespace devices;
 using namespace foundation;
 
 using namespace std::chrono_literals;

@@ -24,8 +24,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace devices;
 using namespace foundation;
-
 using namespace battery;
 
 using namespace std::chrono_literals;

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <thread>
 
+using namespace devices;
 using namespace foundation;
 
 using platform::Value;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using namespace devices;
+
 namespace {
 
 using Slot = BluetoothBattery::Slot;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <initializer_list>
 
+using namespace devices;
 using namespace foundation;
 
 namespace {

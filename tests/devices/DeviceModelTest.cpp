@@ -17,8 +17,8 @@
 #include <set>
 #include <vector>
 
+using namespace devices;
 using namespace foundation;
-
 using namespace battery;
 
 namespace {

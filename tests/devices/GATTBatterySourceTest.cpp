@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+using namespace devices;
 using namespace foundation;
 
 namespace bt = platform::simproto::bluetooth;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+using namespace devices;
+
 namespace {
 
 using Dictionary = platform::Value::Dictionary;

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+using namespace devices;
 using namespace foundation;
 
 namespace bt = platform::simproto::bluetooth;

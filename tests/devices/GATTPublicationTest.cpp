@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace devices;
+
 namespace {
 
 using gatt::LiveSession;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+using namespace devices;
+
 namespace {
 
 using gatt::BatteryLevel;

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 
+using namespace devices;
 using namespace foundation;
 
 using namespace std::chrono_literals;

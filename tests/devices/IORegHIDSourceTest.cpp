@@ -17,6 +17,7 @@
 
 #include <memory>
 
+using namespace devices;
 using namespace foundation;
 
 using platform::Value;

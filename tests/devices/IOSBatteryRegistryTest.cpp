@@ -14,6 +14,8 @@
 #include <limits>
 #include <optional>
 
+using namespace devices;
+
 using platform::Value;
 using Dictionary = Value::Dictionary;
 

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <functional>
 
+using namespace devices;
 using namespace foundation;
 
 using Connection = IOSDevice::Connection;

@@ -6,6 +6,8 @@
 
 #include <climits>
 
+using namespace devices;
+
 using Kind = IOSPairingState::Kind;
 
 TEST(IOSPairingState, LockdownCodes)

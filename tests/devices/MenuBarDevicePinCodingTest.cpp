@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+
 namespace {
 
 TEST(MenuBarPinCoding, RoundTripsWithThePercentLeftOutWhenUnknown)

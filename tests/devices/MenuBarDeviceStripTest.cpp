@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+using namespace devices;
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);

@@ -13,15 +13,20 @@
 #include <ostream>
 #include <vector>
 
+using namespace devices;
+
 using namespace ProximityPairingDecoder;
 using Slot = BluetoothBattery::Slot;
 
+// Beside its type, where the printer's lookup finds it.
+namespace devices {
 inline void PrintTo(const BluetoothBattery& battery, std::ostream* out)
 {
     *out << '{' << BluetoothBattery::rawValue(battery.slot).toStdString() << ' '
          << (battery.percent ? std::to_string(*battery.percent) : std::string("none"))
          << (battery.isCharging ? " charging" : "") << (battery.isApproximate ? " approximate" : "") << '}';
 }
+} // namespace devices
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+using namespace energy;
 using namespace battery;
 
 using testing::ElementsAre;

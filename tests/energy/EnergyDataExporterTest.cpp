@@ -19,6 +19,7 @@
 
 #include <limits>
 
+using namespace energy;
 using namespace foundation;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <QtCore/QTimeZone>
 
+using namespace energy;
+
 namespace {
 
 using EnergyMockData::dailyBatteryRollups;

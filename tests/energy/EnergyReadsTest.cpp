@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+using namespace energy;
 using namespace foundation;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <QtCore/QStringList>
 
+using namespace energy;
+
 namespace {
 
 namespace pipeline = EnergySamplePipeline;

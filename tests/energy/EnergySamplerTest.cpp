@@ -20,6 +20,7 @@
 #include <atomic>
 #include <future>
 
+using namespace energy;
 using namespace battery;
 
 namespace {

@@ -25,6 +25,7 @@
 #include <regex>
 #include <string>
 
+using namespace energy;
 using namespace foundation;
 
 using testing::ElementsAre;

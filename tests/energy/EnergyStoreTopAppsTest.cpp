@@ -26,6 +26,7 @@
 #include <random>
 #include <set>
 
+using namespace energy;
 using namespace foundation;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <map>
 
+using namespace energy;
+
 namespace {
 
 using ProcessHelpers::Category;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace energy;
+
 namespace {
 
 using platform::SystemStatisticsLoad;

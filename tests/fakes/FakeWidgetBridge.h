@@ -12,7 +12,7 @@
 class FakeWidgetBridge final : public widgetbridge::WidgetBridge {
 public:
     // WidgetBridge:
-    void start(battery::BatteryService& battery, BluetoothDeviceService&) override
+    void start(battery::BatteryService& battery, devices::BluetoothDeviceService&) override
     {
         if (!battery_) battery_ = &battery;
     }

@@ -29,12 +29,14 @@ struct RecordingDeviceServiceGround {
 
 // The device service as one reader sees it: each hand-over of that reader's map is recorded, and so are the lines
 // the hand-over logs. It starts nothing of its own.
-class RecordingDeviceService final : private RecordingDeviceServiceGround, public BluetoothDeviceService {
+class RecordingDeviceService final : private RecordingDeviceServiceGround, public devices::BluetoothDeviceService {
 public:
-    explicit RecordingDeviceService(DeviceMap BluetoothDeviceService::*recorded = &BluetoothDeviceService::bleDevices)
-        : BluetoothDeviceService(RecordingOnly{}, Dependencies{RecordingDeviceServiceGround::defaults, notifications,
-                                                               DeviceSourceContext{scheduler, log},
-                                                               Backends{bluetooth, registry, classic}}),
+    explicit RecordingDeviceService(
+        DeviceMap devices::BluetoothDeviceService::*recorded = &devices::BluetoothDeviceService::bleDevices)
+        : devices::BluetoothDeviceService(RecordingOnly{},
+                                          Dependencies{RecordingDeviceServiceGround::defaults, notifications,
+                                                       devices::DeviceSourceContext{scheduler, log},
+                                                       Backends{bluetooth, registry, classic}}),
           recorded_(recorded)
     {
     }
@@ -48,5 +50,5 @@ protected:
     void logDeviceLine(const QString& line) override { lines << line; }
 
 private:
-    DeviceMap BluetoothDeviceService::*recorded_;
+    DeviceMap devices::BluetoothDeviceService::*recorded_;
 };

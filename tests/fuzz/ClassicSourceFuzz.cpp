@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace devices;
+
 namespace {
 
 const char* propertyName(ClassicLevelProperty property)

@@ -20,6 +20,7 @@
 #include <set>
 #include <vector>
 
+using namespace devices;
 using namespace foundation;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace devices;
+
 namespace foundation {
 
 // The fuzz build links no string tables: every localized text is its English key.

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace devices;
+
 namespace {
 
 // Every listed UDID could be handed to a tool as an argument without being read as an option.

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace energy;
+
 namespace {
 
 template <typename T> T take(const std::uint8_t*& data, std::size_t& size)

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace devices;
+
 namespace {
 
 bool isBlank(QChar c)

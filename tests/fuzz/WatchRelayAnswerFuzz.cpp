@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace devices;
+
 namespace {
 
 // A log line never holds a line break, a tab or a bidirectional override of its own.

@@ -25,8 +25,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
 using namespace foundation;
-
 using namespace battery;
 using namespace powerui;
 using namespace settings;

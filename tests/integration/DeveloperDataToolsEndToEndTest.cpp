@@ -30,6 +30,7 @@
 
 #include <string>
 
+using namespace app;
 using namespace charging;
 using namespace dropdown;
 using namespace developer;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
 using namespace battery;
 using namespace overlays;
 using namespace kit;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace energy;
 using namespace energyui;
 
 namespace {

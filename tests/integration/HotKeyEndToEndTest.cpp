@@ -34,6 +34,8 @@
 #include <optional>
 #include <vector>
 
+using namespace app;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -63,11 +63,11 @@ struct InProcessApp {
             error = QStringLiteral("no status bar");
             return;
         }
-        ProcessServices::Options options;
+        app::ProcessServices::Options options;
         options.relauncher = [] { return platform::Result<void, QString>::success(); };
         options.terminator = [](const QString&) {};
-        shared = std::make_unique<ProcessServices>(*machine, *machine->statusBar(), *log, analytics, network,
-                                                   std::move(options));
+        shared = std::make_unique<app::ProcessServices>(*machine, *machine->statusBar(), *log, analytics, network,
+                                                        std::move(options));
         overlays::OverlayWindow::Views views;
         if (onToast)
             views.makeToast = [this, onToast](const overlays::ToastContent& content, overlays::ToastManager& manager,
@@ -77,8 +77,8 @@ struct InProcessApp {
                     new overlays::Toast(presentation->overlayContext(), content, manager, std::move(onDismiss)));
             };
         presentation =
-            std::make_unique<OverlayAlertPresentation>(*machine, *log, &shared->localization(), std::move(views));
-        app = std::make_unique<AmbrelApp>(AmbrelApp::Environment{
+            std::make_unique<app::OverlayAlertPresentation>(*machine, *log, &shared->localization(), std::move(views));
+        app = std::make_unique<app::AmbrelApp>(app::AmbrelApp::Environment{
             *machine, *log, *shared, {}, presentation.get(), [](const QUrl&) {}, {}, &presentation->overlays()});
         app->body();
     }
@@ -102,9 +102,9 @@ struct InProcessApp {
     foundation::ProcessWide<foundation::LogManager>::Installation installedLog;
     FakeAnalyticsClient analytics;
     QNetworkAccessManager network;
-    std::unique_ptr<ProcessServices> shared;
-    std::unique_ptr<OverlayAlertPresentation> presentation;
-    std::unique_ptr<AmbrelApp> app;
+    std::unique_ptr<app::ProcessServices> shared;
+    std::unique_ptr<app::OverlayAlertPresentation> presentation;
+    std::unique_ptr<app::AmbrelApp> app;
 };
 
 } // namespace testing_support

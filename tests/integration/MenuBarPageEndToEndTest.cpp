@@ -25,6 +25,8 @@
 
 #include <memory>
 
+using namespace app;
+using namespace devices;
 using namespace menubarpage;
 using namespace menubar;
 using namespace settings;

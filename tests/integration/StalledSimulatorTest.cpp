@@ -18,6 +18,8 @@
 
 #include <signal.h>
 
+using namespace app;
+
 namespace {
 
 using testing_support::SystemHome;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace energy;
+
 namespace {
 
 namespace en = platform::simproto::energy;

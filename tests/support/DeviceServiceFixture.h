@@ -14,11 +14,11 @@
 class DeviceServiceFixture {
 public:
     DeviceServiceFixture(platform::UserDefaults& defaults, platform::Scheduler& scheduler, foundation::LogManager& log)
-        : service({defaults, notifications, DeviceSourceContext{scheduler, log}, {bluetooth, registry, classic}})
+        : service({defaults, notifications, devices::DeviceSourceContext{scheduler, log}, {bluetooth, registry, classic}})
     {
     }
 
-    void show(const std::vector<BluetoothDevice>& devices)
+    void show(const std::vector<devices::BluetoothDevice>& devices)
     {
         service.kvcDevices = service.collapseDuplicateIDs(devices, QStringLiteral("KVC"));
         service.recomputeDevices();
@@ -28,5 +28,5 @@ public:
     platform::UnsupportedBluetooth bluetooth;
     FakeRegistry registry;
     platform::UnsupportedClassicBluetooth classic;
-    BluetoothDeviceService service;
+    devices::BluetoothDeviceService service;
 };

@@ -13,6 +13,8 @@
 using namespace settings;
 using namespace kit;
 
+namespace shots {
+
 platform::Result<QStringList, QString> renderAcknowledgementsShots(const QString& dir)
 {
     using Rendered = platform::Result<QStringList, QString>;
@@ -41,3 +43,5 @@ platform::Result<QStringList, QString> renderAcknowledgementsShots(const QString
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -5,6 +5,8 @@
 
 using namespace alertspage;
 
+namespace shots {
+
 bool openFirstAlertCardForReview(NewAlertsSettingsView& page)
 {
     for (CleanAlertSection* section : {page.lowBatterySection(), page.chargedSection()}) {
@@ -14,3 +16,5 @@ bool openFirstAlertCardForReview(NewAlertsSettingsView& page)
     }
     return false;
 }
+
+} // namespace shots

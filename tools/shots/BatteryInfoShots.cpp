@@ -13,6 +13,8 @@ using namespace foundation;
 using namespace dropdownbattery;
 using namespace dropdown;
 
+namespace shots {
+
 void expandBatteryInfoForReview(DropdownEnvironment& env)
 {
     env.notifications.post(QString::fromLatin1(ambrelExpandBatteryInfo));
@@ -28,3 +30,5 @@ void showBatteryInfoForReview(QWidget& panel)
     scroll->verticalScrollBar()->setValue(top);
     QApplication::processEvents();
 }
+
+} // namespace shots

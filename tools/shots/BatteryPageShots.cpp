@@ -40,10 +40,11 @@
 #include <cmath>
 #include <memory>
 
+namespace shots {
+
+using namespace energy;
 using namespace foundation;
-
 using namespace battery;
-
 using namespace power;
 using namespace settings;
 using namespace kit;
@@ -192,3 +193,5 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
     settle();
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+namespace shots {
+
 // Writes the settings window on its Battery page for review by eye into `dir` (created when missing): the battery,
 // charger-check and USB services over an in-process simulated Mac and a store in a temporary folder seeded at
 // shotClock() by seedShotHistory (today's levels, a month of rollups ending at the battery's capacity and cycles, the
@@ -14,3 +16,5 @@
 // cards, the health explainer open and the charger history shown as in developer mode. Returns the files written, or
 // the reason one could not be. Needs a QApplication.
 platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir);
+
+} // namespace shots

@@ -18,6 +18,8 @@ using namespace power;
 using namespace powerui;
 using namespace kit;
 
+namespace shots {
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;
@@ -151,3 +153,5 @@ platform::Result<QStringList, QString> renderChargerShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -34,12 +34,13 @@
 #include <memory>
 
 using namespace foundation;
-
 using namespace battery;
 using namespace settings;
 using namespace chargingpage;
 using namespace kit;
 using namespace charging;
+
+namespace shots {
 
 namespace {
 
@@ -202,3 +203,5 @@ platform::Result<QStringList, QString> renderChargingPageShots(const QString& di
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -17,6 +17,8 @@
 
 using namespace kit;
 
+namespace shots {
+
 namespace {
 
 constexpr qreal kRatio = 2.0;
@@ -263,3 +265,5 @@ platform::Result<QStringList, QString> renderControlsShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -15,6 +15,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+namespace shots {
+
+using namespace energy;
 using namespace kit;
 using namespace energyui;
 
@@ -71,3 +74,5 @@ platform::Result<QStringList, QString> renderDailyUsageShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

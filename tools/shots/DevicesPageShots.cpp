@@ -11,6 +11,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+namespace shots {
+
+using namespace devices;
 using namespace battery;
 using namespace devicespage;
 using namespace kit;
@@ -52,3 +55,5 @@ platform::Result<QStringList, QString> renderDeviceAlertEditorShots(const QStrin
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -8,6 +8,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 
+namespace shots {
+
+using namespace devices;
 using namespace devicesui;
 
 namespace {
@@ -55,3 +58,5 @@ void showDevicesSectionForReview(QWidget& panel)
     scroll->ensureWidgetVisible(section, 0, 0);
     QApplication::processEvents();
 }
+
+} // namespace shots

@@ -26,6 +26,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+namespace shots {
+
+using namespace energy;
 using namespace foundation;
 using namespace settings;
 using namespace kit;
@@ -177,3 +180,5 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -20,6 +20,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+namespace shots {
+
+using namespace energy;
 using namespace kit;
 using namespace energyui;
 
@@ -80,3 +83,5 @@ platform::Result<QStringList, QString> renderEnergyDataPanelShots(const QString&
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

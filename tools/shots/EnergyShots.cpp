@@ -15,6 +15,9 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+namespace shots {
+
+using namespace energy;
 using namespace kit;
 using namespace energyui;
 
@@ -113,3 +116,5 @@ void showEnergyAppsForReview(QWidget& panel)
     scroll->ensureWidgetVisible(list, 0, 0);
     QApplication::processEvents();
 }
+
+} // namespace shots

@@ -12,6 +12,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace shots {
+
 // Writes four energy insight cards for review by eye into `dir` (created when missing), the first primary with its
 // two buttons, one asking to quit a related app ("energy-insights-light.png", "-dark.png"). Returns the files
 // written, or the reason one could not be. Needs a QApplication.
@@ -28,3 +30,5 @@ bool energyAppsListedForReview(const QWidget& panel, int rows);
 // Scrolls the dropdown as little as it takes to show the whole energy section, so the status header stays in view
 // where the panel has room for both.
 void showEnergyAppsForReview(QWidget& panel);
+
+} // namespace shots

@@ -13,6 +13,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
+namespace shots {
+
+using namespace devices;
 using namespace settings;
 using namespace kit;
 using namespace devicesui;
@@ -125,3 +128,5 @@ platform::Result<QStringList, QString> renderIOSDevicePageShots(const QString& d
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -21,6 +21,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+namespace shots {
+
+using namespace devices;
 using namespace foundation;
 using namespace settings;
 using namespace menubarpage;
@@ -104,3 +107,5 @@ platform::Result<QStringList, QString> renderMenuBarPageShots(const QString& dir
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

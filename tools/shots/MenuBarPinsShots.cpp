@@ -7,6 +7,10 @@
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
 
+namespace shots {
+
+using namespace app;
+using namespace devices;
 using namespace foundation;
 using namespace menubar;
 
@@ -77,3 +81,5 @@ platform::Result<QStringList, QString> renderMenuBarPinsShots(const QString& dir
     }
     return Outcome::success(written);
 }
+
+} // namespace shots

@@ -14,6 +14,8 @@ using namespace battery;
 using namespace onboarding;
 using namespace kit;
 
+namespace shots {
+
 namespace {
 
 // The header as its card holds it: 16 pt in from a rounded card in the appearance's control background.
@@ -65,3 +67,5 @@ platform::Result<QStringList, QString> renderOnboardingHeaderShots(const QString
     }
     return Outcome::success(written);
 }
+
+} // namespace shots

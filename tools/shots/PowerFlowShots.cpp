@@ -29,12 +29,12 @@
 #include <memory>
 
 using namespace foundation;
-
 using namespace battery;
-
 using namespace power;
 using namespace powerui;
 using namespace kit;
+
+namespace shots {
 
 namespace {
 
@@ -275,3 +275,5 @@ platform::Result<QStringList, QString> renderPowerFlowShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -70,8 +70,11 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
-using namespace foundation;
+namespace shots {
 
+using namespace app;
+using namespace devices;
+using namespace foundation;
 using namespace battery;
 using namespace overlays;
 using namespace tutorial;
@@ -802,3 +805,5 @@ void ReviewShots::finish(bool ok, const QString& reason)
     if (!ok) log_.log(QStringLiteral("⚠️ Review shots: gave up (") + reason + u')', true);
     Q_EMIT finished(ok);
 }
+
+} // namespace shots

@@ -17,9 +17,11 @@
 #include <deque>
 #include <optional>
 
+class QProcess;
+namespace app {
 class MenuBarExtra;
 class OnboardingManager;
-class QProcess;
+} // namespace app
 namespace overlays {
 class OverlayWindow;
 } // namespace overlays
@@ -32,6 +34,8 @@ class LogManager;
 namespace charging {
 class LowPowerModeController;
 } // namespace charging
+
+namespace shots {
 
 // A review affordance: once the menu bar has been drawn with the application's icon it saves a grab of the bar as
 // "menubar.png", completes a first-run onboarding if one is showing (saving "onboarding.png"), then opens the
@@ -84,7 +88,7 @@ public:
     };
 
     // `overlays` is the presenter the application's alerts show their toasts on.
-    ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
+    ReviewShots(QString folder, QWidget* menuBar, app::MenuBarExtra& extra, app::OnboardingManager& onboarding,
                 overlays::OverlayWindow& overlays, platform::Scheduler& scheduler, foundation::LogManager& log, LowPower lowPower,
                 QObject* parent = nullptr);
     ~ReviewShots() override;
@@ -183,8 +187,8 @@ private:
     ShotPass pass_;
     settings::SettingsWindowView::PageFactory settingsPages_;
     QPointer<QWidget> menuBar_;
-    MenuBarExtra& extra_;
-    OnboardingManager& onboarding_;
+    app::MenuBarExtra& extra_;
+    app::OnboardingManager& onboarding_;
     overlays::OverlayWindow& overlays_;
     platform::Scheduler& scheduler_;
     foundation::LogManager& log_;
@@ -205,3 +209,5 @@ private:
     platform::OperatingSystemVersion systemVersion_{15, 2, 0};
     bool appleSilicon_ = true;
 };
+
+} // namespace shots

@@ -19,6 +19,8 @@ using namespace settings;
 using namespace kit;
 using namespace devicesui;
 
+namespace shots {
+
 bool hasOwnSettingsShots(SettingsPage page)
 {
     switch (page) {
@@ -115,3 +117,5 @@ platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, S
         return Rendered::failure(failed);
     return Rendered::success(written);
 }
+
+} // namespace shots

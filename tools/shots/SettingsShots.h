@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace shots {
+
 // The pages whose shots are made on their own, over the data a user would have (renderChargingPageShots,
 // renderBatteryPageShots, renderEnergyDashboardShots, renderMenuBarPageShots); renderSettingsShots leaves them out,
 // so no page is shot twice under one name.
@@ -37,4 +39,4 @@ void showSettingsWindowForShot(QWidget& window, settings::SettingsWindowView& vi
 void growSettingsWindowToPage(QWidget& window, settings::SettingsWindowView& view);
 
 // "App Usage" → "app-usage", "iPhone & iPad" → "iphone-ipad".
-QString settingsShotSlug(settings::SettingsPage page);
+QString settingsShotSlug(settings::SettingsPage page);}// namespace shots

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <optional>
 
+namespace shots {
+
+using namespace energy;
 using namespace foundation;
 using namespace kit;
 
@@ -155,3 +158,5 @@ void ShotEnergyStore::settle(platform::BackgroundWork* work)
         store.queue().sync([] {});
     } while (scheduler.runPending() > 0);
 }
+
+} // namespace shots

@@ -20,6 +20,8 @@
 class QImage;
 class QPixmap;
 
+namespace shots {
+
 // "light" or "dark", as the shots' file names carry the scheme.
 QString schemeName(kit::ColorScheme scheme);
 
@@ -65,7 +67,7 @@ struct ShotBatteryFacts {
 // samples (a night on battery, charging in the morning, an hour held on the adapter, then on battery again), and
 // daily rollups for the last thirty days that end at `facts` (capacity and cycles) with the last week's screen-on
 // time and battery use (one day left out, the Mac shut, and one day using more than a battery's worth).
-void seedShotHistory(EnergyStore& store, const QDateTime& now, const ShotBatteryFacts& facts);
+void seedShotHistory(energy::EnergyStore& store, const QDateTime& now, const ShotBatteryFacts& facts);
 
 // A throwaway energy history on a manual scheduler at shotClock(), with its own defaults, for the shots that draw from
 // a seeded store. Check isValid() before use.
@@ -80,6 +82,8 @@ struct ShotEnergyStore {
     platform::ManualScheduler scheduler;
     platform::Paths paths;
     foundation::LogManager log;
-    EnergyStore store;
+    energy::EnergyStore store;
     platform::UserDefaults defaults;
 };
+
+} // namespace shots

@@ -4,6 +4,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
+namespace shots {
+
 namespace {
 
 QString nameOf(const QWidget& widget)
@@ -59,3 +61,5 @@ platform::Result<void, QString> checkNoStockControls(const QWidget& root, const 
         return platform::Result<void, QString>::failure(name + QStringLiteral(": ") + *found);
     return platform::Result<void, QString>::success();
 }
+
+} // namespace shots

@@ -11,6 +11,8 @@
 
 using namespace kit;
 
+namespace shots {
+
 namespace {
 
 constexpr int kColumns = 8;
@@ -55,3 +57,5 @@ platform::Result<QStringList, QString> renderSymbolSheet(const QString& dir)
     if (!saved) return Rendered::failure(saved.error());
     return Rendered::success(QStringList{saved.value()});
 }
+
+} // namespace shots

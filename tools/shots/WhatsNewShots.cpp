@@ -21,6 +21,8 @@ using namespace foundation;
 using namespace whatsnew;
 using namespace kit;
 
+namespace shots {
+
 namespace {
 
 using Saved = platform::Result<QString, QString>;
@@ -107,3 +109,5 @@ platform::Result<QStringList, QString> renderWhatsNewShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -19,6 +19,8 @@
 
 using namespace kit;
 
+namespace shots {
+
 namespace {
 
 using Written = platform::Result<QStringList, QString>;
@@ -162,3 +164,5 @@ Written renderWidgetDesktopShots(const QString& dir)
         return Written::failure(shot.error());
     return Written::success(written);
 }
+
+} // namespace shots

@@ -17,6 +17,8 @@
 
 using namespace kit;
 
+namespace shots {
+
 platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString& dir)
 {
     using Rendered = platform::Result<QStringList, QString>;
@@ -68,3 +70,5 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

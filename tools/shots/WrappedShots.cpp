@@ -20,6 +20,8 @@
 
 using namespace kit;
 
+namespace shots {
+
 namespace {
 
 const char* const kCardNames[] = {"intro", "energy",      "drainer", "cycles", "hour",
@@ -80,3 +82,5 @@ platform::Result<QStringList, QString> renderWrappedShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 
+using namespace shots;
+using namespace app;
 using namespace foundation;
 using namespace settings;
 

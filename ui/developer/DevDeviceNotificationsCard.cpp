@@ -23,6 +23,7 @@ using namespace kit;
 using namespace alertspage;
 using namespace foundation;
 using namespace battery;
+using namespace devices;
 
 namespace developer {
 

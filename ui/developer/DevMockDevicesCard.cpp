@@ -15,6 +15,7 @@
 
 using namespace kit;
 using namespace foundation;
+using namespace devices;
 
 namespace developer {
 

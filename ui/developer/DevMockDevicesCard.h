@@ -4,8 +4,10 @@
 
 #include <vector>
 
+namespace devices {
 class BluetoothDeviceService;
 class MenuBarDevicePinsManager;
+} // namespace devices
 
 namespace developer {
 
@@ -17,17 +19,19 @@ class DevMockDevicesCard final : public DevSectionCard {
     Q_OBJECT
 
 public:
-    DevMockDevicesCard(BluetoothDeviceService& devices, MenuBarDevicePinsManager& pins, QWidget* parent = nullptr);
+    DevMockDevicesCard(devices::BluetoothDeviceService& devices, devices::MenuBarDevicePinsManager& pins,
+                       QWidget* parent = nullptr);
 
     // Removes the pins whose identifier begins with "mock:", then every mock.
-    static void clearMocksAndTheirPins(BluetoothDeviceService& devices, MenuBarDevicePinsManager& pins);
+    static void clearMocksAndTheirPins(devices::BluetoothDeviceService& devices,
+                                       devices::MenuBarDevicePinsManager& pins);
 
 private:
     class Row;
     void refresh();
 
-    BluetoothDeviceService& devices_;
-    MenuBarDevicePinsManager& pins_;
+    devices::BluetoothDeviceService& devices_;
+    devices::MenuBarDevicePinsManager& pins_;
     std::vector<Row*> rows_;
     DevActionButton* clear_ = nullptr;
 };

@@ -27,6 +27,7 @@ using namespace dropdown;
 using namespace kit;
 using namespace whatsnew;
 using namespace foundation;
+using namespace energy;
 
 namespace developer {
 

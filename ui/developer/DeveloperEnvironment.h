@@ -13,8 +13,10 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
 class GATTDiagnostic;
 class MenuBarDevicePinsManager;
+} // namespace devices
 namespace dropdown {
 struct DropdownEnvironment;
 } // namespace dropdown
@@ -31,7 +33,7 @@ namespace developer {
 struct DeveloperActions {
     // Shows a battery toast through the toast presenter (queued behind one that shows).
     std::function<void(const overlays::ToastContent&)> showToast;
-    std::function<void(const battery::BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t> displayPercent)>
+    std::function<void(const battery::BatteryAlert&, const devices::BluetoothDevice&, std::optional<std::int64_t> displayPercent)>
         showDeviceToast;
     // One Accessibility scan that closes a system battery notification it finds.
     std::function<void(const QString& reason, bool detail)> scanAndDismissBatteryAlert;
@@ -73,8 +75,8 @@ struct DeveloperEnvironment {
     battery::AlertManager& alerts;
     battery::SoundRegistry& sounds;
     battery::SoundPlayer& player;
-    MenuBarDevicePinsManager& pins;
-    GATTDiagnostic* gattDiagnostic = nullptr; // none: the diagnostic button logs and does nothing
+    devices::MenuBarDevicePinsManager& pins;
+    devices::GATTDiagnostic* gattDiagnostic = nullptr; // none: the diagnostic button logs and does nothing
     DeveloperActions actions = {};
     // The data cards' services.
     DeveloperDataActions data = {};

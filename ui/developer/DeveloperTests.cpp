@@ -26,6 +26,7 @@ using namespace kit;
 using namespace overlays;
 using namespace foundation;
 using namespace battery;
+using namespace devices;
 
 namespace developer {
 

@@ -66,16 +66,16 @@ public:
     // The one-off alert of a quick test: 15 % orange (Low) or 90 % green (Full), at the top, with the test sound.
     battery::BatteryAlert quickDeviceTestAlert(battery::AlertType type) const;
     // At once, whatever the delay; no log line.
-    void fireDeviceTestAlert(const BluetoothDevice& device, battery::AlertType type);
+    void fireDeviceTestAlert(const devices::BluetoothDevice& device, battery::AlertType type);
     // The colour of the arbitrary test: the chosen one, or red for low battery and green for charged.
     static battery::AlertColor arbitraryTestColor(std::optional<battery::AlertColor> chosen, battery::AlertType type);
     // Keeps the picker on a listed device: the first one when the choice is not listed; an empty list changes
     // nothing.
-    void syncTestDeviceSelection(const std::vector<BluetoothDevice>& devices);
+    void syncTestDeviceSelection(const std::vector<devices::BluetoothDevice>& devices);
     // The selected device (or the first), at the chosen level, colour, type, position and glow, after the delay.
-    void fireArbitraryDeviceTest(const std::vector<BluetoothDevice>& devices);
+    void fireArbitraryDeviceTest(const std::vector<devices::BluetoothDevice>& devices);
     // Toast, then the alert's own sound.
-    void fireCustomDeviceTest(const battery::BatteryAlert& alert, const BluetoothDevice& device, std::int64_t level);
+    void fireCustomDeviceTest(const battery::BatteryAlert& alert, const devices::BluetoothDevice& device, std::int64_t level);
 
     // The free-level test (the "Battery Level & State" card). Its state is shared with the delayed step, which
     // reads it again when it fires, even after the section has gone.

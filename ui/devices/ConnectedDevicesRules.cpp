@@ -5,6 +5,7 @@
 #include <algorithm>
 
 using namespace foundation;
+using namespace devices;
 
 namespace devicesui {
 

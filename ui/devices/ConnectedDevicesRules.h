@@ -30,10 +30,10 @@ struct ConnectedDevicesExpansion {
 // The visible devices split into those with a live reading (the service's order) and the rest, most recently seen
 // first; equal times keep the service's order.
 struct ConnectedDevicesLists {
-    std::vector<BluetoothDevice> live;
-    std::vector<BluetoothDevice> stale;
+    std::vector<devices::BluetoothDevice> live;
+    std::vector<devices::BluetoothDevice> stale;
 };
-ConnectedDevicesLists splitConnectedDevices(const std::vector<BluetoothDevice>& visible);
+ConnectedDevicesLists splitConnectedDevices(const std::vector<devices::BluetoothDevice>& visible);
 
 // What the card holds below its header.
 struct ConnectedDevicesContent {
@@ -53,10 +53,10 @@ struct ConnectedDevicesContent {
     bool operator==(const ConnectedDevicesContent&) const = default;
 };
 ConnectedDevicesContent connectedDevicesContent(bool showsExpanded, bool monitoringEnabled, bool anyVisibleDevice,
-                                                BluetoothAuthorization authorization);
+                                                devices::BluetoothAuthorization authorization);
 
 // Restricted or denied: the nudge sends the user to System Settings.
-bool bluetoothAccessDenied(BluetoothAuthorization authorization);
+bool bluetoothAccessDenied(devices::BluetoothAuthorization authorization);
 
 // The permission nudge's texts for an authorization.
 struct PermissionNudgeTexts {
@@ -68,7 +68,7 @@ struct PermissionNudgeTexts {
 
     bool operator==(const PermissionNudgeTexts&) const = default;
 };
-PermissionNudgeTexts permissionNudgeTexts(BluetoothAuthorization authorization);
+PermissionNudgeTexts permissionNudgeTexts(devices::BluetoothAuthorization authorization);
 
 // The Bluetooth page of the system's privacy settings.
 inline constexpr const char* kBluetoothPrivacySettingsURL =

@@ -29,6 +29,7 @@
 
 using namespace kit;
 using namespace foundation;
+using namespace devices;
 
 namespace devicesui {
 

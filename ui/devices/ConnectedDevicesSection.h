@@ -14,15 +14,16 @@
 #include <optional>
 #include <vector>
 
-class BluetoothDeviceService;
 class QLabel;
+namespace devices {
+class BluetoothDeviceService;
+} // namespace devices
 namespace kit {
 class HoverTracker;
 } // namespace kit
-
 namespace platform {
 class UserDefaults;
-}
+} // namespace platform
 
 namespace devicesui {
 
@@ -51,12 +52,12 @@ public:
     static constexpr double kHighlightResetSeconds = 0.9;
 
     struct Dependencies {
-        BluetoothDeviceService& service;
+        devices::BluetoothDeviceService& service;
         platform::UserDefaults& defaults; // the standard domain
         platform::NotificationCenter& notifications;
         platform::Scheduler& scheduler;
         // The application's Bluetooth permission now; empty: allowed always.
-        std::function<BluetoothAuthorization()> authorization = {};
+        std::function<devices::BluetoothAuthorization()> authorization = {};
         // Opens an address with the workspace; its outcome is not awaited. Empty: nothing opens.
         std::function<void(const QUrl&)> openURL = {};
     };
@@ -68,7 +69,7 @@ public:
     void setAutoExpandOnDesktop(bool autoExpand);
 
     ConnectedDevicesExpansion expansion() const;
-    BluetoothAuthorization bluetoothAuthorization() const { return authorization_; }
+    devices::BluetoothAuthorization bluetoothAuthorization() const { return authorization_; }
     // What the card shows now.
     ConnectedDevicesContent content() const;
 
@@ -97,7 +98,7 @@ private:
     void readAuthorization();
     void follow(bool animated);
     void rebuildBody();
-    void addRows(const std::vector<BluetoothDevice>& devices);
+    void addRows(const std::vector<devices::BluetoothDevice>& devices);
     QWidget* makeNudge();
     void updateRefreshButton();
     void setRefreshPressed(bool pressed);
@@ -107,7 +108,7 @@ private:
     platform::Setting<bool> expanded_;
     platform::Setting<bool> userToggled_;
     bool autoExpandOnDesktop_;
-    BluetoothAuthorization authorization_ = BluetoothAuthorization::allowedAlways;
+    devices::BluetoothAuthorization authorization_ = devices::BluetoothAuthorization::allowedAlways;
     bool headerHovered_ = false;
     bool refreshPressed_ = false;
     bool refreshHighlighted_ = false;
@@ -125,9 +126,9 @@ private:
     // What the body shows now, so a publish that changes nothing on screen rebuilds nothing.
     struct ShownBody {
         ConnectedDevicesContent content;
-        BluetoothAuthorization authorization = BluetoothAuthorization::allowedAlways;
+        devices::BluetoothAuthorization authorization = devices::BluetoothAuthorization::allowedAlways;
         // The rows in order, each device without its last-seen time, which a row shows only as its label.
-        std::vector<std::pair<BluetoothDevice, std::optional<QString>>> rows;
+        std::vector<std::pair<devices::BluetoothDevice, std::optional<QString>>> rows;
         bool operator==(const ShownBody&) const = default;
     };
     std::optional<ShownBody> shownBody_;

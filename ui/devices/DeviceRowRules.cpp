@@ -7,6 +7,7 @@
 
 using namespace kit;
 using namespace foundation;
+using namespace devices;
 
 namespace devicesui {
 

@@ -23,13 +23,13 @@ struct RowColor {
 };
 
 // Connected with a current reading: such a row never shows a last-seen label or the lock hint.
-bool deviceRowIsLive(const BluetoothDevice& device);
-bool deviceRowAnyCharging(const BluetoothDevice& device);
-bool deviceRowAnyApproximate(const BluetoothDevice& device);
+bool deviceRowIsLive(const devices::BluetoothDevice& device);
+bool deviceRowAnyCharging(const devices::BluetoothDevice& device);
+bool deviceRowAnyApproximate(const devices::BluetoothDevice& device);
 
 // The name as the row shows it: whole up to 30 user-perceived characters (grapheme clusters), else its first 29
 // followed by "…". An empty name gives way to the kind's display name.
-QString deviceRowDisplayName(const BluetoothDevice& device);
+QString deviceRowDisplayName(const devices::BluetoothDevice& device);
 
 // "· just now", "· N min ago", "· N h ago" or "· N d ago" from the whole seconds between `lastSeen` and `now`
 // (truncated); none for a time in the future, from 7 days on, or for an invalid time.
@@ -37,7 +37,7 @@ std::optional<QString> deviceRowLastSeenLabel(const QDateTime& lastSeen, const Q
 
 // The header's percent text: "~" before the number while any battery is approximate and the level is below 100;
 // none when the device has no level.
-std::optional<QString> deviceRowPercentText(const BluetoothDevice& device);
+std::optional<QString> deviceRowPercentText(const devices::BluetoothDevice& device);
 
 // The header's percent and bolt colour by whole-percent level (red to 9, orange to 19, primary 85 % to 79, green from
 // 80); charging changes nothing here.
@@ -52,15 +52,15 @@ RowColor deviceRowIconColor(std::optional<int> lowest);
 double batteryBarFraction(std::optional<int> percent);
 
 // The slot line shows for an earbud kind with at least two batteries.
-bool deviceRowShowsSlots(const BluetoothDevice& device);
+bool deviceRowShowsSlots(const devices::BluetoothDevice& device);
 // "L", "R", "C", and nothing for a single battery.
-QString slotLetter(BluetoothBattery::Slot slot);
+QString slotLetter(devices::BluetoothBattery::Slot slot);
 // "—" without a level; otherwise "~" for an approximate level below 100, the number and "%".
-QString slotPercentText(const BluetoothBattery& battery);
+QString slotPercentText(const devices::BluetoothBattery& battery);
 
 // An iPhone or iPad without a current reading carries a question mark that explains why.
-bool deviceRowShowsLockHint(const BluetoothDevice& device);
-QString lockHintTitle(const BluetoothDevice& device);
-QString lockHintMessage(const BluetoothDevice& device);
+bool deviceRowShowsLockHint(const devices::BluetoothDevice& device);
+QString lockHintTitle(const devices::BluetoothDevice& device);
+QString lockHintMessage(const devices::BluetoothDevice& device);
 
 } // namespace devicesui

@@ -84,10 +84,10 @@ private:
 class DeviceRowView final : public QWidget {
     Q_OBJECT
 public:
-    DeviceRowView(BluetoothDevice device, const QDateTime& now, QWidget* parent = nullptr);
+    DeviceRowView(devices::BluetoothDevice device, const QDateTime& now, QWidget* parent = nullptr);
     ~DeviceRowView() override;
 
-    const BluetoothDevice& device() const { return device_; }
+    const devices::BluetoothDevice& device() const { return device_; }
     // The question mark, or null for a device that shows no lock hint.
     QAbstractButton* lockHintButton() const { return hintButton_; }
     bool isLockHintShown() const { return hintPopover_ != nullptr; }
@@ -102,7 +102,7 @@ private:
     QWidget* makeSlotLine();
     QWidget* makeLockHintContent() const;
 
-    BluetoothDevice device_;
+    devices::BluetoothDevice device_;
     QAbstractButton* hintButton_ = nullptr;
     QPointer<kit::AnchoredPopover> hintPopover_;
 };

@@ -12,6 +12,7 @@
 
 using namespace kit;
 using namespace foundation;
+using namespace devices;
 
 namespace devicesui {
 

@@ -13,7 +13,9 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
 class IOSDeviceService;
+} // namespace devices
 
 namespace platform {
 class UserDefaults;
@@ -23,31 +25,31 @@ namespace devicesui {
 
 // What the iPhone & iPad page shows of the iOS device service: its published fields, copied.
 struct IOSDevicePageState {
-    std::vector<IOSDevice> devices;
+    std::vector<devices::IOSDevice> devices;
     std::optional<QString> lastError;
     bool toolsAvailable = true;
     bool isRefreshing = false;
     bool connecting = false;
 
-    static IOSDevicePageState of(const IOSDeviceService& service);
+    static IOSDevicePageState of(const devices::IOSDeviceService& service);
 
     bool operator==(const IOSDevicePageState&) const = default;
 };
 
 // The device whose udid was picked, else the first one; none for an empty list.
-std::optional<IOSDevice> selectedIOSDevice(const std::vector<IOSDevice>& devices,
-                                           const std::optional<QString>& selectedUDID);
+std::optional<devices::IOSDevice> selectedIOSDevice(const std::vector<devices::IOSDevice>& devices,
+                                                    const std::optional<QString>& selectedUDID);
 // The header shows the picker only when there is a choice to make.
-inline bool showsIOSDevicePicker(const std::vector<IOSDevice>& devices)
+inline bool showsIOSDevicePicker(const std::vector<devices::IOSDevice>& devices)
 {
     return devices.size() >= 2;
 }
 // "ipad" for a device whose osName is exactly "iPadOS", "iphone.gen3" for any other.
-kit::SymbolName iosDeviceSymbol(const IOSDevice& device);
+kit::SymbolName iosDeviceSymbol(const devices::IOSDevice& device);
 // "iOS 18.5 · 256 GB": the system and, when known, the storage in decimal units.
-QString iosDeviceSystemLine(const IOSDevice& device);
+QString iosDeviceSystemLine(const devices::IOSDevice& device);
 // The selected device's marketing name, or the localized "Device" without one.
-QString iosDevicePickerLabel(const std::optional<IOSDevice>& selected);
+QString iosDevicePickerLabel(const std::optional<devices::IOSDevice>& selected);
 
 // The notice replaces the live page in the x86-64 variant whatever the switch says, and in the Apple-silicon
 // variant while the switch is on.
@@ -77,7 +79,8 @@ struct IOSMessageCard {
 // The message cards of the live page, top to bottom: the service's last error, then the one reason the
 // selected device (or the empty list) shows no battery: connecting, no reader, no device, a pairing state other
 // than ready, or a battery that could not be read.
-std::vector<IOSMessageCard> iosMessageCards(const IOSDevicePageState& state, const std::optional<IOSDevice>& selected);
+std::vector<IOSMessageCard> iosMessageCards(const IOSDevicePageState& state,
+                                            const std::optional<devices::IOSDevice>& selected);
 
 // One statistics card of the live page.
 struct IOSStatFigure {
@@ -94,10 +97,10 @@ struct IOSStatFigure {
 
 // Health (full charge against design, with the system's own figure beside it), charge, cycles against the rated
 // count and temperature; "—" for what the battery did not report.
-std::vector<IOSStatFigure> iosBatteryStats(const IOSDevice& device, const IOSBattery& battery);
+std::vector<IOSStatFigure> iosBatteryStats(const devices::IOSDevice& device, const devices::IOSBattery& battery);
 // The cycles the battery is rated for: 1000 from the iPhone 15 generation (product family 16) on and for iPads,
 // 500 before.
-int iosRatedCycleCount(const IOSDevice& device);
+int iosRatedCycleCount(const devices::IOSDevice& device);
 
 // One label-and-value row; copyable rows get a copy button.
 struct IOSRowFigure {
@@ -122,11 +125,11 @@ struct IOSSectionFigure {
 
 // Capacity, lifetime (when the battery carries its lifetime record) and the battery's identity; rows whose
 // value the battery did not report are left out, and a section without rows is too.
-std::vector<IOSSectionFigure> iosBatterySections(const IOSDevice& device, const IOSBattery& battery);
+std::vector<IOSSectionFigure> iosBatterySections(const devices::IOSDevice& device, const devices::IOSBattery& battery);
 
 // The plain-text report the live page copies for support: the device, its pairing and every battery figure. In
 // English, whatever the application's language, as support reads it.
-QString iosDeviceReport(const IOSDevice& device);
+QString iosDeviceReport(const devices::IOSDevice& device);
 
 // The copy feedback of the copyable rows: the value last copied, cleared 1.2 s after its copy unless another
 // value was copied since. Copying the same value again does not extend its time: the first copy's reset finds it

@@ -32,6 +32,7 @@ namespace devicesui {
 using namespace detail;
 using namespace kit;
 using namespace foundation;
+using namespace devices;
 
 // The header's pull-down: a capsule (primary at 8 %) holding the selected name and "chevron.up.chevron.down",
 // with one item per device.

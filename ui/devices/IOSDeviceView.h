@@ -13,7 +13,9 @@
 #include <optional>
 #include <set>
 
+namespace devices {
 class IOSDeviceService;
+} // namespace devices
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
@@ -53,7 +55,7 @@ public:
     };
 
     // The page over the service, as the settings window shows it.
-    IOSDeviceView(IOSDeviceService& service, Environment environment, QWidget* parent = nullptr);
+    IOSDeviceView(devices::IOSDeviceService& service, Environment environment, QWidget* parent = nullptr);
     // The page over fixed data (previews, review shots); setState replaces it.
     IOSDeviceView(IOSDevicePageState state, Environment environment, QWidget* parent = nullptr);
     ~IOSDeviceView() override;
@@ -61,7 +63,10 @@ public:
     const IOSDevicePageState& state() const { return state_; }
     void setState(IOSDevicePageState state);
 
-    std::optional<IOSDevice> selectedDevice() const { return selectedIOSDevice(state_.devices, selectedUDID_); }
+    std::optional<devices::IOSDevice> selectedDevice() const
+    {
+        return selectedIOSDevice(state_.devices, selectedUDID_);
+    }
     const std::optional<QString>& selectedUDID() const { return selectedUDID_; }
     void selectDevice(const QString& udid);
     bool showsIntelNotice() const;
@@ -92,15 +97,15 @@ private:
     void rebuildBody();
     QWidget* liveBody();
     QWidget* messageCard(const IOSMessageCard& card);
-    QWidget* deviceCard(const IOSDevice& device);
+    QWidget* deviceCard(const devices::IOSDevice& device);
     // How a section's info button and copy buttons reach the page's state.
     detail::SectionActions sectionActions(const IOSSectionFigure& section);
-    QWidget* reportButton(const IOSDevice& device);
+    QWidget* reportButton(const devices::IOSDevice& device);
     void toggleInfo(const QString& key, QWidget* explanation);
-    void copyReport(const IOSDevice& device);
+    void copyReport(const devices::IOSDevice& device);
     void updateCopyFeedback();
 
-    IOSDeviceService* service_ = nullptr;
+    devices::IOSDeviceService* service_ = nullptr;
     Environment env_;
     IOSDevicePageState state_;
     std::optional<QString> selectedUDID_;

@@ -6,6 +6,7 @@
 
 using namespace kit;
 using namespace menubar;
+using namespace devices;
 
 namespace devicesui {
 

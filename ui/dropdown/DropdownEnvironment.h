@@ -11,9 +11,13 @@
 #include <functional>
 #include <optional>
 
-class BluetoothDeviceService;
-class EnergySamplerService;
 class QWidget;
+namespace devices {
+class BluetoothDeviceService;
+} // namespace devices
+namespace energy {
+class EnergySamplerService;
+} // namespace energy
 namespace battery {
 class BatteryService;
 } // namespace battery
@@ -63,7 +67,7 @@ struct DropdownActions {
     // The current assignment of an action, none when the user cleared it; empty: the built-in defaults.
     std::function<std::optional<foundation::AmbrelShortcut>(foundation::ShortcutAction)> shortcut;
     // The application's Bluetooth permission now; empty: allowed.
-    std::function<BluetoothAuthorization()> bluetoothAuthorization;
+    std::function<devices::BluetoothAuthorization()> bluetoothAuthorization;
     // The system's scroll-bar style now; empty: overlay.
     std::function<platform::ScrollerStyle()> preferredScrollerStyle;
     // The visible frame of the main screen (Qt global coordinates), none without a screen; empty: the primary
@@ -83,8 +87,8 @@ struct DropdownEnvironment {
     battery::BatteryService& battery;
     charging::ChargingService& charging;
     charging::LowPowerModeController& lowPowerMode;
-    BluetoothDeviceService& bluetooth;
-    EnergySamplerService& energy;
+    devices::BluetoothDeviceService& bluetooth;
+    energy::EnergySamplerService& energy;
     whatsnew::TranslationFeedbackManager& translationFeedback;
     foundation::LocalizationManager& localization;
     platform::UserDefaults& defaults; // the standard domain

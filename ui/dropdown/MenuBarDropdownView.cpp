@@ -38,6 +38,8 @@ using namespace devicesui;
 using namespace energyui;
 using namespace kit;
 using namespace battery;
+using namespace devices;
+using namespace energy;
 
 namespace dropdown {
 

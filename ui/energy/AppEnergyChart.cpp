@@ -11,6 +11,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace energy;
 
 namespace energyui {
 

@@ -18,14 +18,14 @@ namespace energydetail {
 
 // The detail chart's frame: automatic scales over the series (the y scale from 0 at least), the energy scores on
 // the leading axis and an automatic time axis. A series without points still gets a frame, so the plot shows empty.
-charts::Chart energyChartFrame(const std::vector<EnergyBucket>& series, kit::ColorScheme scheme, const QTimeZone& zone,
+charts::Chart energyChartFrame(const std::vector<energy::EnergyBucket>& series, kit::ColorScheme scheme, const QTimeZone& zone,
                                const QLocale& locale);
 // The marks in drawing order: the area under the points (straight segments, the accent colour from 50 % at the top
 // to 5 % at the bottom) and the monotone line over it, then, for a hovered bucket, the dashed rule and the dot.
-std::vector<charts::Mark> energyChartMarks(const std::vector<EnergyBucket>& series,
-                                           const std::optional<EnergyBucket>& hover, kit::ColorScheme scheme);
+std::vector<charts::Mark> energyChartMarks(const std::vector<energy::EnergyBucket>& series,
+                                           const std::optional<energy::EnergyBucket>& hover, kit::ColorScheme scheme);
 // The read-out of a hovered bucket: its score in the accent colour beside its month, day and time.
-charts::Readout energyChartReadout(const EnergyBucket& bucket, kit::ColorScheme scheme, const QTimeZone& zone,
+charts::Readout energyChartReadout(const energy::EnergyBucket& bucket, kit::ColorScheme scheme, const QTimeZone& zone,
                                    const QLocale& locale);
 
 } // namespace energydetail
@@ -39,11 +39,11 @@ class AppEnergyChart final : public QWidget {
 public:
     static constexpr int kHeight = 180;
 
-    explicit AppEnergyChart(std::vector<EnergyBucket> series = {}, QWidget* parent = nullptr);
+    explicit AppEnergyChart(std::vector<energy::EnergyBucket> series = {}, QWidget* parent = nullptr);
 
-    const std::vector<EnergyBucket>& series() const { return series_; }
-    void setSeries(std::vector<EnergyBucket> series);
-    const std::optional<EnergyBucket>& hoverBucket() const { return hover_; }
+    const std::vector<energy::EnergyBucket>& series() const { return series_; }
+    void setSeries(std::vector<energy::EnergyBucket> series);
+    const std::optional<energy::EnergyBucket>& hoverBucket() const { return hover_; }
     // For tests and the review shots: the zone and locale of the axis and the read-out.
     void setTimeZone(const QTimeZone& zone);
     void setLocale(const QLocale& locale);
@@ -57,7 +57,7 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    void hoverBucketChanged(const std::optional<EnergyBucket>& bucket);
+    void hoverBucketChanged(const std::optional<energy::EnergyBucket>& bucket);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,10 +65,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void setHover(std::optional<EnergyBucket> bucket);
+    void setHover(std::optional<energy::EnergyBucket> bucket);
 
-    std::vector<EnergyBucket> series_;
-    std::optional<EnergyBucket> hover_;
+    std::vector<energy::EnergyBucket> series_;
+    std::optional<energy::EnergyBucket> hover_;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     QLocale locale_;
 };

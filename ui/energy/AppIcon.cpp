@@ -10,6 +10,7 @@
 #include <QtGui/QPainter>
 
 using namespace kit;
+using namespace energy;
 
 namespace energyui {
 

@@ -11,6 +11,7 @@
 
 using namespace kit;
 using namespace foundation;
+using namespace energy;
 
 namespace energyui {
 

@@ -22,7 +22,7 @@ namespace energyui {
 
 namespace dailyusage {
 
-using Rows = std::vector<EnergyStore::DailyBatterySnapshot>;
+using Rows = std::vector<energy::EnergyStore::DailyBatterySnapshot>;
 
 // The period shown; the chips come in this order.
 enum class Range { last7d, last30d, last90d };
@@ -56,7 +56,7 @@ QString totalText(ChartKind kind, const Rows& rows);
 // Whether the kind has anything to chart (some day above 0.5 % used; some screen-on minute); else the empty card.
 bool showsChart(ChartKind kind, const Rows& rows);
 // A row's bar: percent used, or screen-on hours (not rounded).
-double barValue(ChartKind kind, const EnergyStore::DailyBatterySnapshot& row);
+double barValue(ChartKind kind, const energy::EnergyStore::DailyBatterySnapshot& row);
 
 // The positions of the rows whose day gets an x label: every k-th from the first, k = n / 5 from 5 rows on, else 1.
 std::vector<int> dayAxisPositions(int rowCount);

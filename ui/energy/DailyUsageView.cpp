@@ -18,6 +18,7 @@
 using namespace kit;
 using namespace settings;
 using namespace foundation;
+using namespace energy;
 
 namespace energyui {
 

@@ -14,12 +14,14 @@
 #include <functional>
 #include <vector>
 
+class QLabel;
+namespace energy {
 class EnergyReads;
 class EnergySamplerService;
+} // namespace energy
 namespace settings {
 class InfoCaption;
-}
-class QLabel;
+} // namespace settings
 namespace kit {
 class SymbolGlyph;
 } // namespace kit
@@ -106,11 +108,11 @@ public:
 
     struct Dependencies {
         Fetch fetchDailyBatteryRollups; // asynchronous; answers on the main thread after the call returned
-        EnergySamplerService& sampler;
+        energy::EnergySamplerService& sampler;
         platform::Scheduler& scheduler;
     };
     // The engine's fetch, honouring its developer switches; `reads` must outlive what is made from it.
-    static Fetch fetchFrom(EnergyReads& reads);
+    static Fetch fetchFrom(energy::EnergyReads& reads);
 
     explicit DailyUsageView(Dependencies dependencies, QWidget* parent = nullptr);
     ~DailyUsageView() override;

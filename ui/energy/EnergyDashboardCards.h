@@ -57,9 +57,9 @@ void paintRankedAppCells(QPainter& painter, const QRectF& cells, const RankedApp
 class RightNowRow final : public QWidget {
     Q_OBJECT
 public:
-    RightNowRow(int rank, LiveEnergyRow row, double maxShare, QWidget* parent = nullptr);
+    RightNowRow(int rank, energy::LiveEnergyRow row, double maxShare, QWidget* parent = nullptr);
     int rank() const { return rank_; }
-    const LiveEnergyRow& row() const { return row_; }
+    const energy::LiveEnergyRow& row() const { return row_; }
     double barFraction() const;
     QSize sizeHint() const override;
 
@@ -68,7 +68,7 @@ protected:
 
 private:
     int rank_;
-    LiveEnergyRow row_;
+    energy::LiveEnergyRow row_;
     double maxShare_;
 };
 
@@ -77,9 +77,9 @@ private:
 class TopDrainerRow final : public QAbstractButton {
     Q_OBJECT
 public:
-    TopDrainerRow(int rank, EnergyAppAggregate agg, double maxShare, QWidget* parent = nullptr);
+    TopDrainerRow(int rank, energy::EnergyAppAggregate agg, double maxShare, QWidget* parent = nullptr);
     int rank() const { return rank_; }
-    const EnergyAppAggregate& agg() const { return agg_; }
+    const energy::EnergyAppAggregate& agg() const { return agg_; }
     double barFraction() const;
     QSize sizeHint() const override;
 
@@ -88,7 +88,7 @@ protected:
 
 private:
     int rank_;
-    EnergyAppAggregate agg_;
+    energy::EnergyAppAggregate agg_;
     double maxShare_;
 };
 
@@ -99,7 +99,7 @@ class RightNowCard final : public EnergyCardFrame {
 public:
     explicit RightNowCard(QWidget* parent = nullptr);
     // Rebuilds the rows only when they differ; the header's time is set anew each call.
-    void setState(const std::vector<LiveEnergyRow>& liveTop, const std::optional<QDateTime>& lastSampleAt,
+    void setState(const std::vector<energy::LiveEnergyRow>& liveTop, const std::optional<QDateTime>& lastSampleAt,
                   const QDateTime& now);
     std::vector<RightNowRow*> rows() const;
     DashboardSectionHeader* header() const { return header_; }
@@ -109,7 +109,7 @@ private:
     DashboardSectionHeader* header_ = nullptr;
     QLabel* collecting_ = nullptr;
     QWidget* rowsBox_ = nullptr;
-    std::vector<LiveEnergyRow> shown_;
+    std::vector<energy::LiveEnergyRow> shown_;
 };
 
 // The body of an energy card with nothing to show: its header in the tint and "Not enough data yet", on a neutral
@@ -125,7 +125,7 @@ class TopDrainersCard final : public QWidget {
     Q_OBJECT
 public:
     explicit TopDrainersCard(std::function<void(const QString&)> selectApp, QWidget* parent = nullptr);
-    void setState(const std::vector<EnergyAppAggregate>& rows, EnergyTimeWindow window);
+    void setState(const std::vector<energy::EnergyAppAggregate>& rows, energy::EnergyTimeWindow window);
     std::vector<TopDrainerRow*> rows() const;
     bool showsPlaceholder() const;
     DashboardSectionHeader* header() const { return header_; }
@@ -136,7 +136,7 @@ private:
     PlaceholderCard* placeholder_ = nullptr;
     DashboardSectionHeader* header_ = nullptr;
     QWidget* rowsBox_ = nullptr;
-    std::vector<EnergyAppAggregate> shown_;
+    std::vector<energy::EnergyAppAggregate> shown_;
 };
 
 } // namespace energyui

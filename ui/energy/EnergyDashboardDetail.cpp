@@ -31,6 +31,7 @@
 using namespace kit;
 using namespace settings;
 using namespace foundation;
+using namespace energy;
 
 namespace energyui {
 

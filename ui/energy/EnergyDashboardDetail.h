@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+namespace energy {
 class EnergyReads;
+} // namespace energy
 class QLabel;
 namespace kit {
 class FoldingBox;
@@ -66,19 +68,19 @@ class WindowSelectorTile final : public QWidget {
 public:
     explicit WindowSelectorTile(QWidget* parent = nullptr);
 
-    EnergyTimeWindow window() const { return window_; }
-    void setWindow(EnergyTimeWindow window);
+    energy::EnergyTimeWindow window() const { return window_; }
+    void setWindow(energy::EnergyTimeWindow window);
     const std::vector<QAbstractButton*>& chips() const { return chips_; }
 
 Q_SIGNALS:
     // A chip was clicked, the current one too.
-    void windowChosen(EnergyTimeWindow window);
+    void windowChosen(energy::EnergyTimeWindow window);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    EnergyTimeWindow window_ = EnergyTimeWindow::last24h;
+    energy::EnergyTimeWindow window_ = energy::EnergyTimeWindow::last24h;
     std::vector<QAbstractButton*> chips_;
 };
 
@@ -100,19 +102,19 @@ class EnergyDashboardDetail final : public QWidget {
 
 public:
     struct Dependencies {
-        EnergyReads& reads;
+        energy::EnergyReads& reads;
         foundation::AppTerminator& terminator;
         platform::Workspace& workspace;
         platform::BackgroundWork& work;
     };
 
-    EnergyDashboardDetail(Dependencies dependencies, EnergyAppAggregate app, EnergyDashboardView& dashboard,
+    EnergyDashboardDetail(Dependencies dependencies, energy::EnergyAppAggregate app, EnergyDashboardView& dashboard,
                           QWidget* parent = nullptr);
     ~EnergyDashboardDetail() override;
 
-    const EnergyAppAggregate& aggregate() const { return app_; }
+    const energy::EnergyAppAggregate& aggregate() const { return app_; }
     // New figures of the same app: the page keeps its state.
-    void setAggregate(EnergyAppAggregate app);
+    void setAggregate(energy::EnergyAppAggregate app);
 
     const std::optional<energydetail::StatKind>& expandedStat() const { return expandedStat_; }
     void toggleStat(energydetail::StatKind kind);
@@ -155,7 +157,7 @@ private:
 
     Dependencies deps_;
     EnergyDashboardView& dashboard_;
-    EnergyAppAggregate app_;
+    energy::EnergyAppAggregate app_;
     std::optional<energydetail::StatKind> expandedStat_;
     bool confirmingQuit_ = false;
     // Of the running applications, those Quit would quit instead of the app; none while nothing would quit.
@@ -163,8 +165,8 @@ private:
     std::uint64_t runningGeneration_ = 0;
     std::uint64_t seriesGeneration_ = 0;
     // The store's series for the window it was read for, once one has come.
-    std::optional<std::vector<EnergyBucket>> storedSeries_;
-    EnergyTimeWindow seriesWindow_ = EnergyTimeWindow::last24h;
+    std::optional<std::vector<energy::EnergyBucket>> storedSeries_;
+    energy::EnergyTimeWindow seriesWindow_ = energy::EnergyTimeWindow::last24h;
 
     kit::PushButton* topBack_ = nullptr;
     kit::PushButton* bottomBack_ = nullptr;

@@ -33,11 +33,11 @@ struct StatTileTexts {
     bool operator==(const StatTileTexts&) const = default;
 };
 // Battery cost ("On AC" in gray without minutes on battery), share of total, peak score; the window place has none.
-std::optional<StatTileTexts> statTile(StatKind kind, const EnergyAppAggregate& app);
+std::optional<StatTileTexts> statTile(StatKind kind, const energy::EnergyAppAggregate& app);
 // The tile's help text: "Tap to learn what <label in lower case> means".
 QString statTileHelp(const QString& label);
 // The kind's accent: orange (gray on AC), blue, purple; gray for the window place.
-kit::SystemColor statAccent(StatKind kind, const EnergyAppAggregate& app);
+kit::SystemColor statAccent(StatKind kind, const energy::EnergyAppAggregate& app);
 // A tap on a tile: the same kind closes its card, another opens its own instead.
 std::optional<StatKind> toggledStat(const std::optional<StatKind>& expanded, StatKind tapped);
 
@@ -49,16 +49,17 @@ struct StatExplanation {
     bool operator==(const StatExplanation&) const = default;
 };
 // None for the window place.
-std::optional<StatExplanation> statExplanation(StatKind kind, const EnergyAppAggregate& app);
+std::optional<StatExplanation> statExplanation(StatKind kind, const energy::EnergyAppAggregate& app);
 
 // The highest bucket of the series (values that are not finite left out), the earliest among equal ones; none for an
 // empty series and when that highest value is not above 0.
-std::optional<EnergyBucket> peakBucket(const std::vector<EnergyBucket>& series);
+std::optional<energy::EnergyBucket> peakBucket(const std::vector<energy::EnergyBucket>& series);
 // "Peak: <score> at <time of day, short style>" of peakBucket(); none without a positive peak. The two fixed
 // fragments are not translated.
-std::optional<QString> peakLabel(const std::vector<EnergyBucket>& series, const QLocale& locale, const QTimeZone& zone);
+std::optional<QString> peakLabel(const std::vector<energy::EnergyBucket>& series, const QLocale& locale,
+                                 const QTimeZone& zone);
 // The bucket whose start is nearest to `at`, the earlier of two equally near; none for an empty series.
-std::optional<EnergyBucket> nearestBucket(const std::vector<EnergyBucket>& series, const QDateTime& at);
+std::optional<energy::EnergyBucket> nearestBucket(const std::vector<energy::EnergyBucket>& series, const QDateTime& at);
 // The locale's short time of day, without seconds where its short style has them.
 QString shortTimeOfDay(const QTime& time, const QLocale& locale);
 // The read-out's time: abbreviated month, day, and the short time of day ("Dec 15, 3:45 PM" in US English).

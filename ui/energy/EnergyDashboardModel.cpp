@@ -4,6 +4,8 @@
 #include "energy/EnergySamplerService.h"
 #include "ui/energy/EnergyDashboardRules.h"
 
+using namespace energy;
+
 namespace energyui {
 
 // The answers of one load as they come in; applied once all three are there.

@@ -12,8 +12,10 @@
 #include <optional>
 #include <vector>
 
+namespace energy {
 class EnergyReads;
 class EnergySamplerService;
+} // namespace energy
 
 namespace energyui {
 
@@ -33,16 +35,16 @@ class EnergyDashboardModel final : public QObject {
 public:
     static constexpr platform::Duration kRefreshInterval{15000};
 
-    EnergyDashboardModel(EnergyReads& reads, EnergySamplerService& sampler, platform::Scheduler& scheduler,
-                         QObject* parent = nullptr);
+    EnergyDashboardModel(energy::EnergyReads& reads, energy::EnergySamplerService& sampler,
+                         platform::Scheduler& scheduler, QObject* parent = nullptr);
     ~EnergyDashboardModel() override;
 
-    EnergySamplerService& sampler() const { return sampler_; }
+    energy::EnergySamplerService& sampler() const { return sampler_; }
 
-    EnergyTimeWindow window() const { return window_; }
+    energy::EnergyTimeWindow window() const { return window_; }
     // A different window reloads at once while shown.
-    void setWindow(EnergyTimeWindow window);
-    const std::vector<EnergyAppAggregate>& rows() const { return rows_; }
+    void setWindow(energy::EnergyTimeWindow window);
+    const std::vector<energy::EnergyAppAggregate>& rows() const { return rows_; }
     int totalSamples() const { return totalSamples_; }
     const std::optional<QDateTime>& earliestSample() const { return earliestSample_; }
 
@@ -65,19 +67,19 @@ public:
 Q_SIGNALS:
     // A load's answers were applied (rows, count or oldest sample may have changed).
     void dataChanged();
-    void windowChanged(EnergyTimeWindow window);
+    void windowChanged(energy::EnergyTimeWindow window);
     void selectionChanged(const std::optional<QString>& bundleId);
 
 private:
     struct PendingLoad;
     void apply(std::uint64_t generation);
 
-    EnergyReads& reads_;
-    EnergySamplerService& sampler_;
+    energy::EnergyReads& reads_;
+    energy::EnergySamplerService& sampler_;
     platform::Scheduler& scheduler_;
 
-    EnergyTimeWindow window_ = EnergyTimeWindow::last24h;
-    std::vector<EnergyAppAggregate> rows_;
+    energy::EnergyTimeWindow window_ = energy::EnergyTimeWindow::last24h;
+    std::vector<energy::EnergyAppAggregate> rows_;
     int totalSamples_ = 0;
     std::optional<QDateTime> earliestSample_;
     std::optional<QString> selectedBundleId_;

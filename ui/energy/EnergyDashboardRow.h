@@ -100,10 +100,10 @@ class EnergyDashboardRow final : public QAbstractButton {
 public:
     static constexpr int kHeight = 52;
 
-    explicit EnergyDashboardRow(EnergyAppAggregate row, QWidget* parent = nullptr);
-    const EnergyAppAggregate& row() const { return row_; }
+    explicit EnergyDashboardRow(energy::EnergyAppAggregate row, QWidget* parent = nullptr);
+    const energy::EnergyAppAggregate& row() const { return row_; }
     // Shows another app (or new figures), so a reload reuses the rows it has.
-    void setRow(EnergyAppAggregate row);
+    void setRow(energy::EnergyAppAggregate row);
     Sparkline* sparkline() const { return sparkline_; }
     void setShowsDivider(bool shows);
     bool showsDivider() const { return divider_; }
@@ -118,7 +118,7 @@ private:
     // Where the sparkline goes: the width left between the texts and the share column.
     QRect sparklineRect() const;
 
-    EnergyAppAggregate row_;
+    energy::EnergyAppAggregate row_;
     Sparkline* sparkline_ = nullptr;
     bool divider_ = false;
 };

@@ -6,6 +6,7 @@
 
 using namespace kit;
 using namespace foundation;
+using namespace energy;
 
 namespace energyui {
 

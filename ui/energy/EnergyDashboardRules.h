@@ -34,15 +34,17 @@ enum class PageState {
     dashboard,
 };
 PageState pageState(bool samplerAvailable, const std::optional<QString>& selectedBundleId,
-                    const std::vector<EnergyAppAggregate>& rows, const std::vector<LiveEnergyRow>& liveTop);
+                    const std::vector<energy::EnergyAppAggregate>& rows,
+                    const std::vector<energy::LiveEnergyRow>& liveTop);
 // The first row of that bundle identifier; null when there is none (the selection is then kept but not shown).
-const EnergyAppAggregate* selectedRow(const std::optional<QString>& selectedBundleId,
-                                      const std::vector<EnergyAppAggregate>& rows);
+const energy::EnergyAppAggregate* selectedRow(const std::optional<QString>& selectedBundleId,
+                                              const std::vector<energy::EnergyAppAggregate>& rows);
 
 // The consumers list: every row with developer mode on, else those with at least kListedShare, in their order.
-std::vector<EnergyAppAggregate> visibleConsumerRows(const std::vector<EnergyAppAggregate>& rows, bool developerMode);
+std::vector<energy::EnergyAppAggregate> visibleConsumerRows(const std::vector<energy::EnergyAppAggregate>& rows,
+                                                            bool developerMode);
 // Rows below kListedShare.
-std::size_t hiddenConsumerCount(const std::vector<EnergyAppAggregate>& rows);
+std::size_t hiddenConsumerCount(const std::vector<energy::EnergyAppAggregate>& rows);
 
 // The list's footer.
 struct ConsumersFooter {
@@ -51,7 +53,7 @@ struct ConsumersFooter {
     QString text;
     bool operator==(const ConsumersFooter&) const = default;
 };
-ConsumersFooter consumersFooter(const std::vector<EnergyAppAggregate>& rows, bool developerMode);
+ConsumersFooter consumersFooter(const std::vector<energy::EnergyAppAggregate>& rows, bool developerMode);
 
 // The first kCardRows of a card's list, in their order.
 template <typename Row> std::vector<Row> cardRows(const std::vector<Row>& rows)
@@ -74,10 +76,10 @@ struct HeaderTexts {
     bool operator==(const HeaderTexts&) const = default;
 };
 HeaderTexts headerTexts(const std::optional<QDateTime>& earliestSample, int totalSamples, std::size_t rowCount,
-                        EnergyTimeWindow window, const QDateTime& now);
+                        energy::EnergyTimeWindow window, const QDateTime& now);
 
 // "TOP DRAINERS · 24H", the window's name in upper case.
-QString topDrainersTitle(EnergyTimeWindow window);
+QString topDrainersTitle(energy::EnergyTimeWindow window);
 // A drainer shows its battery cost (over the share) from one minute on, else its share alone.
 bool showsBatteryCost(const std::optional<double>& batteryMinutesCost);
 
@@ -86,7 +88,7 @@ bool showsBatteryCost(const std::optional<double>& batteryMinutesCost);
 std::vector<QPointF> sparklinePoints(const std::vector<double>& values, QSizeF size);
 // Green below 10, yellow below 30, orange below 60, red from there, by the largest value (0 without values).
 kit::SystemColor sparklineColor(const std::vector<double>& values);
-std::vector<double> seriesValues(const std::vector<EnergyBucket>& series);
+std::vector<double> seriesValues(const std::vector<energy::EnergyBucket>& series);
 
 } // namespace energydashboard
 

@@ -31,15 +31,15 @@ class TopDrainersCard;
 class WindowCapsuleButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    WindowCapsuleButton(EnergyTimeWindow window, QWidget* parent = nullptr);
-    EnergyTimeWindow window() const { return window_; }
+    WindowCapsuleButton(energy::EnergyTimeWindow window, QWidget* parent = nullptr);
+    energy::EnergyTimeWindow window() const { return window_; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    EnergyTimeWindow window_;
+    energy::EnergyTimeWindow window_;
 };
 
 // The App Usage page of the settings window: the history line and the window selector, the RIGHT NOW and TOP
@@ -62,12 +62,12 @@ class EnergyDashboardView final : public QWidget {
 public:
     // Makes the app's detail page, with the page for its window and its way back (selectApp(std::nullopt)); may
     // return null.
-    using DetailFactory =
-        std::function<QWidget*(const EnergyAppAggregate& app, class EnergyDashboardView& page, QWidget* parent)>;
+    using DetailFactory = std::function<QWidget*(const energy::EnergyAppAggregate& app, class EnergyDashboardView& page,
+                                                 QWidget* parent)>;
 
     struct Dependencies {
-        EnergyReads& reads;
-        EnergySamplerService& sampler;
+        energy::EnergyReads& reads;
+        energy::EnergySamplerService& sampler;
         platform::Scheduler& scheduler;
         platform::UserDefaults& defaults; // the standard domain: developerModeVisible
         EnergyInsightsSection::Dependencies insights;
@@ -80,7 +80,7 @@ public:
     EnergyDashboardModel& model() const { return *model_; }
     energydashboard::PageState state() const { return state_; }
     void selectApp(const QString& bundleId);
-    void setWindow(EnergyTimeWindow window);
+    void setWindow(energy::EnergyTimeWindow window);
 
     // What is on the page, for tests and the review shots.
     QLabel* historyLabel() const { return history_; }
@@ -144,12 +144,12 @@ private:
     QLabel* consumersEmpty_ = nullptr;
     QWidget* listCard_ = nullptr;
     QLabel* footer_ = nullptr;
-    std::vector<EnergyAppAggregate> listed_;
+    std::vector<energy::EnergyAppAggregate> listed_;
     // The insights' last inputs: they are rebuilt only when one of these changes.
     struct InsightInputs {
-        std::vector<EnergyAppAggregate> rows;
-        std::vector<LiveEnergyRow> liveTop;
-        EnergyTimeWindow window = EnergyTimeWindow::last24h;
+        std::vector<energy::EnergyAppAggregate> rows;
+        std::vector<energy::LiveEnergyRow> liveTop;
+        energy::EnergyTimeWindow window = energy::EnergyTimeWindow::last24h;
         bool operator==(const InsightInputs&) const = default;
     };
     std::optional<InsightInputs> insightInputs_;

@@ -38,7 +38,7 @@ public:
     static constexpr int kWidth = 420;
 
     struct Dependencies {
-        EnergyDataActions& actions;
+        energy::EnergyDataActions& actions;
         platform::SavePanel& savePanel;
         platform::FileRevealer& fileRevealer;
         platform::UserDefaults& defaults; // the standard domain, for developer mode

@@ -10,6 +10,7 @@
 #include <cmath>
 
 using namespace foundation;
+using namespace energy;
 
 namespace energyui {
 

@@ -24,7 +24,7 @@ struct EnergyDataStats {
 
     // Every number 0 and both times absent: what a new panel shows until its first read arrives.
     static EnergyDataStats empty() { return {}; }
-    static EnergyDataStats from(const EnergyDataActions::Figures& figures);
+    static EnergyDataStats from(const energy::EnergyDataActions::Figures& figures);
     bool operator==(const EnergyDataStats&) const = default;
 };
 
@@ -52,11 +52,11 @@ QString proposedExportFileName(const QDate& today, const QLocale& locale);
 
 // The message lines of the panel's actions.
 QString exportedMessage(const QString& path);
-QString exportFailedMessage(const EnergyDataActions::ExportFailure& failure);
+QString exportFailedMessage(const energy::EnergyDataActions::ExportFailure& failure);
 // Success only when the store's wipe ran every statement and the figures read afterwards count no rows; otherwise
 // the failure, and the figures stay as they were read.
-QString wipeMessage(const EnergyDataActions::WipeOutcome& outcome);
-bool wipeSucceeded(const EnergyDataActions::WipeOutcome& outcome);
+QString wipeMessage(const energy::EnergyDataActions::WipeOutcome& outcome);
+bool wipeSucceeded(const energy::EnergyDataActions::WipeOutcome& outcome);
 QString databaseNotCreatedMessage();
 
 } // namespace energydatapanel

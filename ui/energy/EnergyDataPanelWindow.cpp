@@ -5,6 +5,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace foundation;
+using namespace energy;
 
 namespace energyui {
 

@@ -18,7 +18,7 @@ class EnergyDataPanelWindow final : public QWidget {
 
 public:
     struct Dependencies {
-        EnergyStore& store;
+        energy::EnergyStore& store;
         const platform::SystemInfo& system;
         platform::BackgroundWork& work;
         platform::Scheduler& scheduler;
@@ -34,7 +34,7 @@ public:
     EnergyDataDebugView& panel() const { return *panel_; }
 
 private:
-    std::unique_ptr<EnergyDataActions> actions_;
+    std::unique_ptr<energy::EnergyDataActions> actions_;
     EnergyDataDebugView* panel_ = nullptr;
 };
 

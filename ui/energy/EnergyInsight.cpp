@@ -9,6 +9,7 @@
 
 using namespace kit;
 using namespace foundation;
+using namespace energy;
 
 namespace energyui {
 

@@ -69,22 +69,24 @@ struct EnergyInsight {
     // The findings for the window's aggregates (highest share first) and the sampler's live rows: at most two, possibly
     // none. A dominator and a spike come first; only without either, the concentration or the all-quiet finding.
     // Comparisons with a share that is not a number are false.
-    static std::vector<EnergyInsight> build(const std::vector<EnergyAppAggregate>& aggregates,
-                                            const std::vector<LiveEnergyRow>& live, EnergyTimeWindow window,
+    static std::vector<EnergyInsight> build(const std::vector<energy::EnergyAppAggregate>& aggregates,
+                                            const std::vector<energy::LiveEnergyRow>& live,
+                                            energy::EnergyTimeWindow window,
                                             const std::function<void(const QString& bundleId)>& openApp,
                                             const EnergyInsightQuitting& quitting);
 
     // The four builders. Quit is offered only when quitting's snapshot holds an application the terminator would
     // quit for the app.
-    static EnergyInsight dominator(const EnergyAppAggregate& aggregate, EnergyTimeWindow window,
+    static EnergyInsight dominator(const energy::EnergyAppAggregate& aggregate, energy::EnergyTimeWindow window,
                                    const std::function<void(const QString&)>& openApp,
                                    const EnergyInsightQuitting& quitting);
-    static EnergyInsight liveSpike(const LiveEnergyRow& row, double ratio,
+    static EnergyInsight liveSpike(const energy::LiveEnergyRow& row, double ratio,
                                    const std::function<void(const QString&)>& openApp,
                                    const EnergyInsightQuitting& quitting);
     // The first three aggregates; fewer are named as given.
-    static EnergyInsight concentration(std::span<const EnergyAppAggregate> firstThree, EnergyTimeWindow window);
-    static EnergyInsight allQuiet(EnergyTimeWindow window);
+    static EnergyInsight concentration(std::span<const energy::EnergyAppAggregate> firstThree,
+                                       energy::EnergyTimeWindow window);
+    static EnergyInsight allQuiet(energy::EnergyTimeWindow window);
 
     // "2.3×" below 10 (one decimal), "12×" from 10 on (the whole part); never localized.
     static QString ratioText(double ratio);

@@ -17,6 +17,7 @@
 
 using namespace kit;
 using namespace foundation;
+using namespace energy;
 
 namespace energyui {
 

@@ -48,7 +48,8 @@ public:
     ~EnergyInsightsSection() override;
 
     // Rebuilds the insights when any input differs from the last.
-    void setInputs(std::vector<EnergyAppAggregate> rows, std::vector<LiveEnergyRow> liveTop, EnergyTimeWindow window);
+    void setInputs(std::vector<energy::EnergyAppAggregate> rows, std::vector<energy::LiveEnergyRow> liveTop,
+                   energy::EnergyTimeWindow window);
 
     // The cards in list order.
     const std::vector<EnergyInsightCard*>& cards() const { return cards_; }
@@ -62,9 +63,9 @@ private:
     Dependencies dependencies_;
     std::function<void(const QString&)> openApp_;
     bool hasInputs_ = false;
-    std::vector<EnergyAppAggregate> rows_;
-    std::vector<LiveEnergyRow> liveTop_;
-    EnergyTimeWindow window_ = EnergyTimeWindow::last24h;
+    std::vector<energy::EnergyAppAggregate> rows_;
+    std::vector<energy::LiveEnergyRow> liveTop_;
+    energy::EnergyTimeWindow window_ = energy::EnergyTimeWindow::last24h;
     std::vector<platform::RunningApplication> running_;
     int runningGeneration_ = 0;
     int buildCount_ = 0;

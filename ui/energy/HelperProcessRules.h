@@ -17,8 +17,8 @@ namespace energyui {
 // member rows' texts. No widgets, no I/O; main thread (the texts go through localized()).
 namespace helperprocesses {
 
-using ProcessHelpers::Category;
-using ProcessHelpers::HelperInfo;
+using energy::ProcessHelpers::Category;
+using energy::ProcessHelpers::HelperInfo;
 
 kit::SymbolName categorySymbol(Category category);
 kit::SystemColor categoryColor(Category category);

@@ -21,6 +21,7 @@
 #include <cmath>
 
 using namespace foundation;
+using namespace energy;
 
 namespace energyui {
 

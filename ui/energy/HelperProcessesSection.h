@@ -70,7 +70,7 @@ public:
     // The address the link opens.
     static QUrl activityMonitorURL();
 
-    HelperProcessesSection(const EnergyAppAggregate& app, Dependencies dependencies, QWidget* parent = nullptr);
+    HelperProcessesSection(const energy::EnergyAppAggregate& app, Dependencies dependencies, QWidget* parent = nullptr);
     ~HelperProcessesSection() override;
 
     // Starts the lookup the first time; later calls do nothing.

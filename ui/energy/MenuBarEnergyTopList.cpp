@@ -24,6 +24,7 @@
 
 using namespace kit;
 using namespace foundation;
+using namespace energy;
 
 namespace energyui {
 

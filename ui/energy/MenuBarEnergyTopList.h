@@ -25,9 +25,9 @@ class EnergyRow;
 // The rules of the list, as plain functions.
 namespace energytoplist {
 // The first topN rows of the sample, in the sampler's order: neither sorted nor filtered.
-std::span<const LiveEnergyRow> shownRows(const std::vector<LiveEnergyRow>& liveTop, int topN);
+std::span<const energy::LiveEnergyRow> shownRows(const std::vector<energy::LiveEnergyRow>& liveTop, int topN);
 // The largest share among rows; 1 when there are none.
-double maxShare(std::span<const LiveEnergyRow> rows);
+double maxShare(std::span<const energy::LiveEnergyRow> rows);
 // How much of the bar a share fills: min(share / maxShare, 1), 0 when maxShare is not above 0.
 double barFraction(double share, double maxShare);
 // The bar's colour follows the row's own share of the sample: green below 10 %, yellow below 25 %, orange below
@@ -63,7 +63,7 @@ public:
         std::function<void()> showAppUsageInOpenWindow;
     };
 
-    MenuBarEnergyTopList(EnergySamplerService& sampler, platform::UserDefaults& defaults,
+    MenuBarEnergyTopList(energy::EnergySamplerService& sampler, platform::UserDefaults& defaults,
                          platform::NotificationCenter& notifications, int topN, QWidget* parent = nullptr);
     ~MenuBarEnergyTopList() override;
 
@@ -91,7 +91,7 @@ private:
     void render();
     void rebuildRows();
 
-    EnergySamplerService& sampler_;
+    energy::EnergySamplerService& sampler_;
     platform::UserDefaults& defaults_;
     platform::Setting<bool> expanded_;
     int topN_;
@@ -103,7 +103,7 @@ private:
     QVBoxLayout* rowsLayout_ = nullptr;
     std::vector<EnergyRow*> rows_;
     // What the rows show now, so an equal list (and each showing of the dropdown) builds no new rows.
-    std::optional<std::vector<LiveEnergyRow>> shownRows_;
+    std::optional<std::vector<energy::LiveEnergyRow>> shownRows_;
     platform::ObserverToken settingObserver_;
     platform::ObserverToken toggleObserver_;
 };
@@ -115,9 +115,9 @@ class EnergyRow final : public QWidget {
     Q_OBJECT
 
 public:
-    EnergyRow(LiveEnergyRow row, double maxShare, QWidget* parent = nullptr);
+    EnergyRow(energy::LiveEnergyRow row, double maxShare, QWidget* parent = nullptr);
 
-    const LiveEnergyRow& row() const { return row_; }
+    const energy::LiveEnergyRow& row() const { return row_; }
     double fraction() const;
     kit::SystemColor barColor() const { return energytoplist::shareColor(row_.share); }
     QString percentText() const;
@@ -129,7 +129,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LiveEnergyRow row_;
+    energy::LiveEnergyRow row_;
     double maxShare_;
 };
 

@@ -23,6 +23,7 @@
 
 using namespace kit;
 using namespace settings;
+using namespace energy;
 
 namespace insights {
 

@@ -16,8 +16,10 @@
 #include <memory>
 #include <vector>
 
-class EnergySamplerService;
 class QLabel;
+namespace energy {
+class EnergySamplerService;
+} // namespace energy
 namespace battery {
 class BatteryService;
 } // namespace battery
@@ -42,12 +44,13 @@ class TemperatureCard;
 // delivered on the main thread after the call returned, in the order asked, and dropped once the owner has gone.
 struct BatteryHistoryReads {
     template <typename T> using Done = std::function<void(std::vector<T>)>;
-    std::function<void(int days, platform::WorkOwner, Done<EnergyStore::DailyBatterySnapshot>)> dailyBatteryRollups;
-    std::function<void(int hours, platform::WorkOwner, Done<EnergyStore::TempSample>)> tempSamples;
-    std::function<void(int hours, platform::WorkOwner, Done<EnergyStore::LevelSample>)> levelSamples;
+    std::function<void(int days, platform::WorkOwner, Done<energy::EnergyStore::DailyBatterySnapshot>)>
+        dailyBatteryRollups;
+    std::function<void(int hours, platform::WorkOwner, Done<energy::EnergyStore::TempSample>)> tempSamples;
+    std::function<void(int hours, platform::WorkOwner, Done<energy::EnergyStore::LevelSample>)> levelSamples;
 
     // Through `reads`, which must outlive what is made from it.
-    static BatteryHistoryReads from(EnergyReads& reads);
+    static BatteryHistoryReads from(energy::EnergyReads& reads);
 };
 
 // The Battery page of the settings window: eight sections in one column, 18 points apart with 24 below: the
@@ -79,7 +82,7 @@ public:
 
     struct Dependencies {
         battery::BatteryService& battery;
-        EnergySamplerService& sampler;
+        energy::EnergySamplerService& sampler;
         BatteryHistoryReads reads;
         platform::Scheduler& scheduler;
         QTimeZone zone = QTimeZone::systemTimeZone(); // the calendar of day keys and of "Today" / "Yesterday"

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 
+using namespace energy;
 using namespace kit;
 
 namespace insights {

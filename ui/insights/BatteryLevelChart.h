@@ -57,7 +57,7 @@ public:
     // Made only by `chart`, over which it lies; it reads the chart's layout, bars and span as the chart has them.
     explicit BatteryLevelHoverLayer(BatteryLevelChart* chart);
 
-    const std::optional<EnergyStore::LevelSample>& selected() const { return selected_; }
+    const std::optional<energy::EnergyStore::LevelSample>& selected() const { return selected_; }
 
 Q_SIGNALS:
     // The selected bar became another one or none; the layer repaints only then.
@@ -70,10 +70,10 @@ protected:
 
 private:
     void updateSelection(QPointF position);
-    void select(std::optional<EnergyStore::LevelSample> bar);
+    void select(std::optional<energy::EnergyStore::LevelSample> bar);
 
     const BatteryLevelChart& chart_;
-    std::optional<EnergyStore::LevelSample> selected_;
+    std::optional<energy::EnergyStore::LevelSample> selected_;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     QLocale locale_;
 };
@@ -96,7 +96,7 @@ public:
     // Ignores inputs equal to the current ones.
     void setInputs(LevelChartInputs inputs);
     const LevelChartInputs& inputs() const { return inputs_; }
-    const std::vector<EnergyStore::LevelSample>& bars() const { return bars_; }
+    const std::vector<energy::EnergyStore::LevelSample>& bars() const { return bars_; }
 
     // The bar width for the widget's current width, and the chart as laid out at its current size (none while it
     // has no room for a plot). Both follow a resize whether or not the widget is shown.
@@ -136,7 +136,7 @@ private:
     void ensureLayout() const;
 
     LevelChartInputs inputs_;
-    std::vector<EnergyStore::LevelSample> bars_;
+    std::vector<energy::EnergyStore::LevelSample> bars_;
     // The recording gaps of the inputs' samples, found with the bars rather than in the pass that paints.
     std::vector<std::pair<QDateTime, QDateTime>> gaps_;
     insights::LevelDomain domain_;

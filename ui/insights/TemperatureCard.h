@@ -20,10 +20,10 @@ namespace insights {
 // minute in the read-out. The trend chart: the daily averages with a min–max band, in the band colour of the mean
 // average, five marks of month and day, the weekday, month and day in the read-out. Both run the line through the
 // temperature gradient of their value range.
-TrendChartInputs temperatureTodayChartInputs(const std::vector<EnergyStore::TempSample>& samples,
+TrendChartInputs temperatureTodayChartInputs(const std::vector<energy::EnergyStore::TempSample>& samples,
                                              const QTimeZone& zone = QTimeZone::systemTimeZone(),
                                              const QLocale& locale = QLocale());
-TrendChartInputs temperatureTrendChartInputs(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups,
+TrendChartInputs temperatureTrendChartInputs(const std::vector<energy::EnergyStore::DailyBatterySnapshot>& rollups,
                                              const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
                                              const QLocale& locale = QLocale());
 
@@ -39,8 +39,8 @@ public:
 
     // The samples of the last 24 hours and the window's rollups, both oldest first; `now` dates a rollup whose day
     // key does not read.
-    void setData(std::vector<EnergyStore::TempSample> tempSamples,
-                 std::vector<EnergyStore::DailyBatterySnapshot> rollups, const QDateTime& now);
+    void setData(std::vector<energy::EnergyStore::TempSample> tempSamples,
+                 std::vector<energy::EnergyStore::DailyBatterySnapshot> rollups, const QDateTime& now);
     void setLive(const InsightBatteryFields& live);
     // The window the trend caption names.
     void setWindow(BatteryTrendWindow window);
@@ -82,8 +82,8 @@ private:
     QStringList statTexts_;
     QString caption_;
 
-    std::vector<EnergyStore::TempSample> samples_;
-    std::vector<EnergyStore::DailyBatterySnapshot> rollups_;
+    std::vector<energy::EnergyStore::TempSample> samples_;
+    std::vector<energy::EnergyStore::DailyBatterySnapshot> rollups_;
     QDateTime now_;
     InsightBatteryFields fields_;
     BatteryTrendWindow window_ = BatteryTrendWindow::month;

@@ -23,12 +23,12 @@ inline const QColor kOrange{255, 149, 0};
 // at 9 % or less, else orange; none when no segment qualifies (a tint applies exactly when a colour is given).
 // Grace and live segments count alike. Its own ladder, not the battery icon's status colours: it turns at 20 and
 // 9, the icon at 20 inclusive and its critical level.
-std::optional<QColor> lowBatteryTint(const std::vector<MenuBarDeviceSegment>& segments);
+std::optional<QColor> lowBatteryTint(const std::vector<devices::MenuBarDeviceSegment>& segments);
 
 // The thin level bar under one segment: a 2 pt track across the column in `color` at 25 %, the level on it from
 // the leading edge, the whole bar at 40 % for a missing device.
 struct MenuBarSegmentBar {
-    MenuBarDeviceSegment segment;
+    devices::MenuBarDeviceSegment segment;
     QColor color = Qt::black;
 
     static constexpr double kHeight = 2.0;
@@ -49,7 +49,7 @@ struct MenuBarSegmentBar {
 // and its percent (not for a missing device), with a level bar under each when showBars is set, in one colour.
 // Needs a QGuiApplication (fonts).
 struct MenuBarDeviceSegmentsView {
-    std::vector<MenuBarDeviceSegment> segments;
+    std::vector<devices::MenuBarDeviceSegment> segments;
     QColor color = Qt::black;
     bool showBars = false;
 
@@ -79,16 +79,16 @@ struct MenuBarDeviceSegmentsView {
     // and trackpads, else 0.
     static double symbolDrop(const QString& symbolName);
     // The percent as the strip prints it ("54%"); empty when none is shown.
-    static QString percentText(const MenuBarDeviceSegment& segment);
+    static QString percentText(const devices::MenuBarDeviceSegment& segment);
 
-    Column column(const MenuBarDeviceSegment& segment) const;
+    Column column(const devices::MenuBarDeviceSegment& segment) const;
     // The ideal size: the columns 9 pt apart, as tall as the tallest column, at least `height`.
     QSizeF size(double height) const;
     // Draws the strip from frame's left edge, the columns centred vertically in it.
     void paint(QPainter& painter, const QRectF& frame) const;
 
     // The same rule as the free function, kept for the status item's callers.
-    static std::optional<QColor> lowBatteryTint(const std::vector<MenuBarDeviceSegment>& list)
+    static std::optional<QColor> lowBatteryTint(const std::vector<devices::MenuBarDeviceSegment>& list)
     {
         return menubar::lowBatteryTint(list);
     }

@@ -25,6 +25,7 @@
 using namespace kit;
 using namespace foundation;
 using namespace battery;
+using namespace devices;
 
 namespace overlays {
 

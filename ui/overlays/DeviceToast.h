@@ -25,7 +25,7 @@ struct OverlayContext;
 // "%lld%% Remaining" for a low-battery alert, "%lld%% Charged" for a charged one, filled with `percent`.
 QString deviceToastPercentText(battery::AlertType type, std::int64_t percent);
 // The symbols the device's kind offers, best first.
-std::vector<kit::SymbolName> deviceSymbolCandidates(const BluetoothDevice& device);
+std::vector<kit::SymbolName> deviceSymbolCandidates(const devices::BluetoothDevice& device);
 // The first candidate the symbol set can draw, else "battery.100".
 kit::SymbolName resolveDeviceSymbol(const std::vector<kit::SymbolName>& candidates);
 

@@ -20,6 +20,7 @@
 
 using namespace kit;
 using namespace battery;
+using namespace devices;
 
 namespace overlays {
 

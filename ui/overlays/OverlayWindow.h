@@ -74,7 +74,7 @@ public:
     void showToast(const ToastContent& content);
     // A device's battery alert: always priority 10; glow and placement from the alert alone. The number shown
     // is displayPercent, else the device's lowest known percentage, else the alert's threshold.
-    void showDeviceToast(const battery::BatteryAlert& alert, const BluetoothDevice& device,
+    void showDeviceToast(const battery::BatteryAlert& alert, const devices::BluetoothDevice& device,
                          std::optional<std::int64_t> displayPercent);
 
     // The queue and the end of a toast.

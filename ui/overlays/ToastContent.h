@@ -31,7 +31,7 @@ struct ToastContent {
 
 // What one device toast shows.
 struct DeviceToastContent {
-    BluetoothDevice device;
+    devices::BluetoothDevice device;
     std::int64_t displayPercent = 0;
     battery::AlertType alertType = battery::AlertType::lowBattery;
     QColor alertColor;

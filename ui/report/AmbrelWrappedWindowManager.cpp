@@ -13,6 +13,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace energy;
+
 namespace report {
 
 namespace {

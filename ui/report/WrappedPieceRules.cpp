@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace energy;
 using namespace foundation;
 
 namespace report {

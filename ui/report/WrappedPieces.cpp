@@ -15,6 +15,7 @@
 
 #include <cmath>
 
+using namespace energy;
 using namespace foundation;
 using namespace kit;
 

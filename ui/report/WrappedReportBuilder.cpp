@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 
+using namespace energy;
 using namespace foundation;
 
 namespace report {

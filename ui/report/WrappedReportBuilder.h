@@ -10,15 +10,15 @@
 #include <optional>
 #include <vector>
 
+namespace energy {
 class DayKeyFormatter;
-
+} // namespace energy
 namespace foundation {
 class LogManager;
 } // namespace foundation
-
 namespace platform {
 class Scheduler;
-}
+} // namespace platform
 
 namespace report {
 
@@ -31,13 +31,13 @@ struct WrappedYearWindow {
     bool isCurrentYear = false; // the year of now
 };
 // A year the calendar cannot make (0, or beyond QDate's range) takes now for both ends.
-WrappedYearWindow wrappedYearWindow(int year, const QDateTime& now, const DayKeyFormatter& keys);
+WrappedYearWindow wrappedYearWindow(int year, const QDateTime& now, const energy::DayKeyFormatter& keys);
 
 // What the report is made of: the year's stored daily battery rows (by date), its app totals (heaviest first, at
 // most kAppQueryLimit) and the peak on-battery hour.
 struct WrappedReportInputs {
-    std::vector<EnergyStore::DailyBatterySnapshot> rollups;
-    std::vector<EnergyStore::WrappedAppAggregate> aggregates;
+    std::vector<energy::EnergyStore::DailyBatterySnapshot> rollups;
+    std::vector<energy::EnergyStore::WrappedAppAggregate> aggregates;
     std::optional<int> peakHour;
 };
 
@@ -55,19 +55,19 @@ inline constexpr int kHealthCeiling = 100;
 // pure function: the same inputs give the same report.
 WrappedReport composeWrappedReport(int year, const WrappedReport::BatteryReadings& readings,
                                    const WrappedReportInputs& inputs, const WrappedYearWindow& window,
-                                   const DayKeyFormatter& keys);
+                                   const energy::DayKeyFormatter& keys);
 
 // Reads the year's inputs and composes its report, synchronously: must run on store.queue(). The peak hour query
 // covers every sample the store still holds (about 30 days), whatever their date, so it is asked only for the
 // current year; another year gets the fallback hour.
-WrappedReport buildWrappedReportOnQueue(EnergyStore& store, int year, const WrappedReport::BatteryReadings& readings,
-                                        const QDateTime& now);
+WrappedReport buildWrappedReportOnQueue(energy::EnergyStore& store, int year,
+                                        const WrappedReport::BatteryReadings& readings, const QDateTime& now);
 
 // The report of `year`, built off the main thread: the three reads and the composition run in one block on the
 // store's queue, and `done` receives the report on the main thread through the scheduler, unless owner has gone.
 // Called on the store's queue itself, where it would have to wait for itself, it refuses: one log line, and `done`
 // receives the report of no history (the readings with their fallbacks), posted likewise. Never waits.
-void buildWrappedReport(EnergyStore& store, platform::Scheduler& scheduler, foundation::LogManager& log,
+void buildWrappedReport(energy::EnergyStore& store, platform::Scheduler& scheduler, foundation::LogManager& log,
                         platform::WorkOwner owner, int year, const WrappedReport::BatteryReadings& readings,
                         std::function<void(WrappedReport)> done);
 

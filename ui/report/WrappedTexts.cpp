@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+using namespace energy;
 using namespace foundation;
 using namespace kit;
 

@@ -8,8 +8,8 @@
 #include "foundation/LocalizationManager.h"
 #include "platform/Bluetooth.h"
 
+using namespace devices;
 using namespace foundation;
-
 using namespace battery;
 using namespace charging;
 

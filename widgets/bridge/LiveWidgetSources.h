@@ -2,8 +2,10 @@
 
 #include "widgets/bridge/WidgetSources.h"
 
+namespace devices {
 class BluetoothDeviceService;
 class MenuBarDevicePinsManager;
+} // namespace devices
 namespace battery {
 class BatteryService;
 } // namespace battery
@@ -27,9 +29,9 @@ class LiveWidgetSources final : public WidgetSources {
 public:
     struct Services {
         battery::BatteryService& battery;
-        BluetoothDeviceService& devices;
+        devices::BluetoothDeviceService& devices;
         charging::ChargingService& charging;
-        MenuBarDevicePinsManager& pins;
+        devices::MenuBarDevicePinsManager& pins;
         foundation::LocalizationManager& localization;
         platform::Bluetooth& bluetooth;
     };

@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QScopedValueRollback>
 
+using namespace devices;
 using namespace battery;
 
 namespace widgetbridge {

@@ -56,7 +56,7 @@ public:
     static constexpr std::chrono::seconds kRefreshFoldWindow{5};
 
     using SourcesMaker =
-        std::function<std::unique_ptr<WidgetSources>(battery::BatteryService&, BluetoothDeviceService&)>;
+        std::function<std::unique_ptr<WidgetSources>(battery::BatteryService&, devices::BluetoothDeviceService&)>;
 
     struct Dependencies {
         platform::Scheduler& scheduler;
@@ -85,7 +85,7 @@ public:
     ~SnapshotWidgetBridge() override;
 
     // Interface: WidgetBridge
-    void start(battery::BatteryService& battery, BluetoothDeviceService& devices) override;
+    void start(battery::BatteryService& battery, devices::BluetoothDeviceService& devices) override;
     void writeGoodbyeSnapshot() override;
     void publish(const QString& reason, bool force) override;
     const WidgetBridgeState& state() const override { return state_; }

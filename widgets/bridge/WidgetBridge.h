@@ -12,8 +12,9 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
 class BluetoothDeviceService;
-
+} // namespace devices
 namespace battery {
 class BatteryService;
 } // namespace battery
@@ -46,7 +47,7 @@ public:
     using QObject::QObject;
 
     // Publishes from now on what the two services show; acts once only. Both must outlive the bridge.
-    virtual void start(battery::BatteryService& battery, BluetoothDeviceService& devices) = 0;
+    virtual void start(battery::BatteryService& battery, devices::BluetoothDeviceService& devices) = 0;
     // The final snapshot that tells the widgets the application no longer runs. Returns when written.
     virtual void writeGoodbyeSnapshot() = 0;
     // Builds a snapshot and, when forced or changed, writes it and asks for a reload; reason names the caller in the

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace devices;
+
 namespace widgetbridge {
 
 namespace {

@@ -14,7 +14,9 @@
 #include <optional>
 #include <vector>
 
+namespace devices {
 struct BluetoothDevice;
+} // namespace devices
 
 namespace platform {
 class UserDefaults;
@@ -78,7 +80,7 @@ public:
     // Records a sighting of device (a new entry, or the matching one refreshed: aliases merged, name and kind taken,
     // a kind "other" never replacing a known one; with refreshSighting, lastSeen beyond kSightingSeconds and a known
     // level) and gives its key.
-    QString update(const BluetoothDevice& device, const QDateTime& now, bool refreshSighting);
+    QString update(const devices::BluetoothDevice& device, const QDateTime& now, bool refreshSighting);
     // Drops entries older than kRetentionSeconds at now, then writes when something was added, changed or dropped.
     void save(const QDateTime& now);
     // The key of the first entry holding any of ids (in the list's order); none when no entry does.

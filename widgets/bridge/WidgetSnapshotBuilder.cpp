@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace devices;
+
 namespace widgetbridge {
 
 namespace {

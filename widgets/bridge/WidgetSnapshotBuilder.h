@@ -56,7 +56,7 @@ struct WidgetLiveState {
     WidgetMacState mac;
     bool monitoringEnabled = true;
     // The device service's list in its order, hidden devices already left out.
-    std::vector<BluetoothDevice> visibleDevices;
+    std::vector<devices::BluetoothDevice> visibleDevices;
     // "hiddenBluetoothDeviceIDs" split at ",", empty pieces dropped, nothing trimmed.
     QSet<QString> hiddenIDs;
     // The menu-bar pins' alias identifiers, in pin order.

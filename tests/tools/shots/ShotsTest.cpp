@@ -41,6 +41,8 @@
 #include <functional>
 #include <optional>
 
+using namespace shots;
+using namespace devices;
 using namespace foundation;
 using namespace settings;
 using namespace kit;

@@ -16,8 +16,8 @@
 
 #include <chrono>
 
+using namespace devices;
 using namespace foundation;
-
 using namespace battery;
 using namespace kit;
 using namespace devicesui;

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+using namespace energy;
 using namespace battery;
 using namespace kit;
 using namespace charging;

@@ -58,7 +58,7 @@ public:
     std::vector<overlays::ToastContent> toasts;
     struct DeviceToast {
         battery::BatteryAlert alert;
-        BluetoothDevice device;
+        devices::BluetoothDevice device;
         std::optional<std::int64_t> percent;
     };
     std::vector<DeviceToast> deviceToasts;
@@ -76,7 +76,7 @@ private:
             toasts.push_back(toast);
             events << QStringLiteral("toast %1").arg(toast.level);
         };
-        a.showDeviceToast = [this](const battery::BatteryAlert& alert, const BluetoothDevice& device,
+        a.showDeviceToast = [this](const battery::BatteryAlert& alert, const devices::BluetoothDevice& device,
                                    std::optional<std::int64_t> percent) {
             deviceToasts.push_back({alert, device, percent});
             events << QStringLiteral("device ") + device.name;

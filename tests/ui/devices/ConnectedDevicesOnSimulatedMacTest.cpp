@@ -22,6 +22,7 @@
 
 #include <memory>
 
+using namespace devices;
 using namespace foundation;
 using namespace devicesui;
 

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
 using namespace foundation;
 using namespace kit;
 using namespace devicesui;

@@ -12,15 +12,16 @@ namespace devicerow {
 
 inline const QDateTime kNow(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
 
-inline BluetoothBattery batteryOf(BluetoothBattery::Slot slot, std::optional<int> percent, bool charging = false,
-                                  bool approximate = false)
+inline devices::BluetoothBattery batteryOf(devices::BluetoothBattery::Slot slot, std::optional<int> percent,
+                                           bool charging = false, bool approximate = false)
 {
     return {slot, percent, charging, approximate};
 }
 
-inline BluetoothDevice device(const QString& id, DeviceKind kind, std::vector<BluetoothBattery> batteries)
+inline devices::BluetoothDevice device(const QString& id, devices::DeviceKind kind,
+                                       std::vector<devices::BluetoothBattery> batteries)
 {
-    BluetoothDevice d;
+    devices::BluetoothDevice d;
     d.id = id;
     d.aliasIDs = {id};
     d.name = id;
@@ -32,13 +33,14 @@ inline BluetoothDevice device(const QString& id, DeviceKind kind, std::vector<Bl
     return d;
 }
 
-inline BluetoothDevice single(const QString& id, std::optional<int> percent, bool charging = false)
+inline devices::BluetoothDevice single(const QString& id, std::optional<int> percent, bool charging = false)
 {
-    return device(id, DeviceKind::mouse, {batteryOf(BluetoothBattery::Slot::single, percent, charging)});
+    return device(id, devices::DeviceKind::mouse,
+                  {batteryOf(devices::BluetoothBattery::Slot::single, percent, charging)});
 }
 
 // Not connected, or connected without a current reading, last seen `secondsAgo` before kNow.
-inline BluetoothDevice stale(BluetoothDevice d, qint64 secondsAgo, bool connected = false)
+inline devices::BluetoothDevice stale(devices::BluetoothDevice d, qint64 secondsAgo, bool connected = false)
 {
     d.isConnected = connected;
     d.isReadingLive = false;
@@ -46,11 +48,11 @@ inline BluetoothDevice stale(BluetoothDevice d, qint64 secondsAgo, bool connecte
     return d;
 }
 
-inline BluetoothDevice airPods(std::optional<int> left, std::optional<int> right, std::optional<int> caseLevel)
+inline devices::BluetoothDevice airPods(std::optional<int> left, std::optional<int> right, std::optional<int> caseLevel)
 {
-    using Slot = BluetoothBattery::Slot;
+    using Slot = devices::BluetoothBattery::Slot;
     return device(
-        QStringLiteral("AirPods Pro"), DeviceKind::airpodsPro,
+        QStringLiteral("AirPods Pro"), devices::DeviceKind::airpodsPro,
         {batteryOf(Slot::left, left), batteryOf(Slot::right, right), batteryOf(Slot::caseCompartment, caseLevel)});
 }
 

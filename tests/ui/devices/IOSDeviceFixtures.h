@@ -9,9 +9,9 @@
 namespace ios_fixtures {
 
 // A paired device with a battery that reports every figure the page shows.
-inline IOSBattery batteryOf()
+inline devices::IOSBattery batteryOf()
 {
-    IOSBattery b;
+    devices::IOSBattery b;
     b.designCapacity = 3734;
     b.fullChargeCapacity = 3512;
     b.nominalChargeCapacity = 3560;
@@ -26,11 +26,11 @@ inline IOSBattery batteryOf()
     return b;
 }
 
-inline IOSDevice device(const QString& udid, const QString& marketingName,
-                        const QString& osName = QStringLiteral("iOS"),
-                        std::optional<IOSBattery> withBattery = batteryOf())
+inline devices::IOSDevice device(const QString& udid, const QString& marketingName,
+                                 const QString& osName = QStringLiteral("iOS"),
+                                 std::optional<devices::IOSBattery> withBattery = batteryOf())
 {
-    IOSDevice d;
+    devices::IOSDevice d;
     d.udid = udid;
     d.name = marketingName + QStringLiteral(" of Anna");
     d.productType = QStringLiteral("iPhone16,1");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
 using namespace foundation;
 using namespace kit;
 using namespace devicesui;

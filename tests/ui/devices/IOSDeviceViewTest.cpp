@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
 using namespace settings;
 using namespace kit;
 using namespace devicesui;

@@ -23,6 +23,7 @@
 
 #include <memory>
 
+using namespace devices;
 using namespace foundation;
 using namespace kit;
 using namespace dropdown;

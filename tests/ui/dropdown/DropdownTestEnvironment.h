@@ -64,7 +64,7 @@ public:
     charging::LowPowerModeController lowPowerMode{charging::LowPowerModeController::Dependencies{
         *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, work, *h.mac.logger}};
     DeviceServiceFixture devices{*h.mac.defaults, h.mac.scheduler, *h.mac.logger};
-    BluetoothDeviceService& bluetooth = devices.service;
+    devices::BluetoothDeviceService& bluetooth = devices.service;
     FakeEnergySamplerService energy;
     foundation::LocalizationManager localization{*h.mac.defaults, *h.mac.logger, [] { return QStringList{QStringLiteral("en")}; }};
     whatsnew::TranslationFeedbackManager translationFeedback{localization, *h.mac.defaults, h.mac.scheduler};

@@ -32,8 +32,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+using namespace energy;
 using namespace foundation;
-
 using namespace battery;
 using namespace whatsnew;
 using namespace kit;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+using namespace energy;
 using namespace kit;
 using namespace energyui;
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+using namespace energy;
 using namespace settings;
 using namespace kit;
 using namespace energyui;

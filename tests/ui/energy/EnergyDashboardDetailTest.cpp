@@ -13,6 +13,7 @@
 
 #include <memory>
 
+using namespace energy;
 using namespace energyui;
 
 namespace {

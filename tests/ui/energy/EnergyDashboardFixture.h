@@ -46,11 +46,11 @@ protected:
         } while (scheduler.runPending() > 0);
     }
 
-    void setForceEmpty(bool empty) { EnergySamplerService::kForceEmptyEnergyData.writeTo(defaults, empty); }
+    void setForceEmpty(bool empty) { energy::EnergySamplerService::kForceEmptyEnergyData.writeTo(defaults, empty); }
 
     energyui::EnergyInsightsSection::Dependencies insightDependencies() { return {terminator, workspace, work}; }
 
-    static LiveEnergyRow live(const char* id, double share)
+    static energy::LiveEnergyRow live(const char* id, double share)
     {
         return {QString::fromLatin1(id), QString::fromLatin1(id).toUpper(), std::nullopt, share * 100, share};
     }
@@ -59,9 +59,9 @@ protected:
     testing_support::TempHome home;
     platform::ManualScheduler scheduler;
     foundation::LogManager log;
-    EnergyStore store;
+    energy::EnergyStore store;
     platform::UserDefaults defaults;
-    EnergyReads reads;
+    energy::EnergyReads reads;
     FakeEnergySamplerService sampler;
     FakeWorkspace workspace;
     platform::BackgroundWork work{scheduler};

@@ -6,6 +6,7 @@
 
 #include <future>
 
+using namespace energy;
 using namespace energyui;
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace energy;
 using namespace kit;
 using namespace energyui;
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+using namespace energy;
 using namespace kit;
 using namespace energyui;
 

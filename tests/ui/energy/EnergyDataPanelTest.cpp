@@ -30,6 +30,7 @@
 
 #include <memory>
 
+using namespace energy;
 using namespace foundation;
 using namespace kit;
 using namespace energyui;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace energy;
 using namespace kit;
 using namespace energyui;
 

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace energy;
 using namespace foundation;
 using namespace energyui;
 

@@ -21,7 +21,9 @@
 #include <cmath>
 #include <memory>
 
+using namespace energy;
 using namespace energyui;
+
 using namespace helperprocesses;
 using namespace kit;
 

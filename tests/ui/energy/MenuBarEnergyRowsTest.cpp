@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace energy;
 using namespace kit;
 using namespace energyui;
 

@@ -3,20 +3,20 @@
 #include "energy/EnergySamplerService.h"
 
 // The sampler's published values set by the test; it never samples.
-class ScriptedSampler final : public EnergySamplerService {
+class ScriptedSampler final : public energy::EnergySamplerService {
 public:
-    using EnergySamplerService::setAvailable;
-    using EnergySamplerService::setLastSampleAt;
-    using EnergySamplerService::setLiveTop;
+    using energy::EnergySamplerService::setAvailable;
+    using energy::EnergySamplerService::setLastSampleAt;
+    using energy::EnergySamplerService::setLiveTop;
 
     // EnergySamplerService:
     void start(battery::BatteryService&) override {}
     void sampleNow() override {}
 };
 
-inline LiveEnergyRow liveRow(const char* bundleId, double share, const char* name = nullptr)
+inline energy::LiveEnergyRow liveRow(const char* bundleId, double share, const char* name = nullptr)
 {
-    LiveEnergyRow row;
+    energy::LiveEnergyRow row;
     row.bundleId = QString::fromLatin1(bundleId);
     row.displayName = QString::fromUtf8(name ? name : bundleId);
     row.share = share;

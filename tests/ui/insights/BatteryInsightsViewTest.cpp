@@ -33,10 +33,9 @@
 #include <deque>
 #include <variant>
 
+using namespace energy;
 using namespace foundation;
-
 using namespace battery;
-
 using namespace power;
 using namespace settings;
 using namespace kit;

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <memory>
 
+using namespace energy;
 using namespace foundation;
 using namespace settings;
 using namespace kit;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
 using namespace menubar;
 
 namespace {

@@ -22,8 +22,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace devices;
 using namespace foundation;
-
 using namespace battery;
 using namespace overlays;
 using namespace kit;

@@ -20,8 +20,8 @@
 
 #include <chrono>
 
+using namespace devices;
 using namespace foundation;
-
 using namespace battery;
 using namespace overlays;
 using namespace kit;

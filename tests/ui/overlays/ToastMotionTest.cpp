@@ -22,8 +22,8 @@
 #include <optional>
 #include <vector>
 
+using namespace devices;
 using namespace foundation;
-
 using namespace battery;
 using namespace overlays;
 using namespace kit;

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+using namespace energy;
 using namespace foundation;
 
 using namespace report;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+
 using namespace widgetbridge;
 
 namespace {

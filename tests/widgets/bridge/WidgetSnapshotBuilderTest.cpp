@@ -8,6 +8,8 @@
 
 #include <functional>
 
+using namespace devices;
+
 using namespace widgetbridge;
 
 namespace {

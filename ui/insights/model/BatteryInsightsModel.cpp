@@ -5,6 +5,7 @@
 
 #include <QtCore/QRegularExpression>
 
+using namespace energy;
 using namespace foundation;
 
 BatteryInsightsPageState BatteryInsightsPageState::initial(const QDateTime& now)

@@ -20,11 +20,11 @@ struct BatteryInsightsPageState {
     BatteryTrendWindow window = BatteryTrendWindow::month; // constant for the page's life
     TempScale tempScale = TempScale::today;
     BatteryLevelRange levelRange = BatteryLevelRange::day;
-    std::vector<EnergyStore::DailyBatterySnapshot> rollups;    // the window's days, oldest first
-    std::vector<EnergyStore::TempSample> tempSamples;          // the last 24 hours, oldest first
-    std::vector<EnergyStore::LevelSample> levelSamples;        // the last 24 hours, oldest first
-    std::vector<EnergyStore::LevelSample> historyLevelSamples; // the last 336 hours, oldest first
-    QDateTime levelNow;                                        // the time of the last reload: the level chart's present
+    std::vector<energy::EnergyStore::DailyBatterySnapshot> rollups;    // the window's days, oldest first
+    std::vector<energy::EnergyStore::TempSample> tempSamples;          // the last 24 hours, oldest first
+    std::vector<energy::EnergyStore::LevelSample> levelSamples;        // the last 24 hours, oldest first
+    std::vector<energy::EnergyStore::LevelSample> historyLevelSamples; // the last 336 hours, oldest first
+    QDateTime levelNow; // the time of the last reload: the level chart's present
     bool showHealthExplainer = false;
     bool showCyclesExplainer = false;
     bool showTempExplainer = false;
@@ -37,7 +37,7 @@ struct BatteryInsightsPageState {
 
 // The level chart's four inputs; the chart redraws only when they differ, and derives its bars from them.
 struct LevelChartInputs {
-    std::vector<EnergyStore::LevelSample> samples; // the range's samples, oldest first
+    std::vector<energy::EnergyStore::LevelSample> samples; // the range's samples, oldest first
     std::vector<ChargeInterval> intervals;
     double windowHours = 24;
     QDateTime now;
@@ -50,8 +50,8 @@ namespace insights {
 std::optional<LevelChartInputs> levelChartInputs(const BatteryInsightsPageState& state);
 
 // A daily rollup's cycle count as a trend point at the start of its day; nothing without a count.
-std::optional<TrendPoint> cycleTrendPoint(const EnergyStore::DailyBatterySnapshot& rollup, const QTimeZone& zone,
-                                          const QDateTime& now);
+std::optional<TrendPoint> cycleTrendPoint(const energy::EnergyStore::DailyBatterySnapshot& rollup,
+                                          const QTimeZone& zone, const QDateTime& now);
 
 // The level as "50%", the y axis's and the read-out's text.
 QString levelPercentText(int pct);

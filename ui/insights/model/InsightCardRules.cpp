@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <numeric>
 
+using namespace energy;
 using namespace foundation;
 
 namespace insights {

@@ -43,24 +43,24 @@ std::optional<QString> capacityText(const InsightBatteryFields& fields);
 std::optional<QString> cycleCountText(const InsightBatteryFields& fields);
 
 // The temperature card's 24-hour series: one point per sample, in list order, none dropped or rounded.
-std::vector<TrendPoint> temperatureTodaySeries(const std::vector<EnergyStore::TempSample>& samples);
+std::vector<TrendPoint> temperatureTodaySeries(const std::vector<energy::EnergyStore::TempSample>& samples);
 // A day with an average as a point at the start of its day (its key unreadable: `now`), banded by its minimum and
 // maximum where present; nothing without an average.
-std::optional<TrendPoint> temperaturePoint(const EnergyStore::DailyBatterySnapshot& rollup, const QTimeZone& zone,
-                                           const QDateTime& now);
-std::vector<TrendPoint> temperatureTrendSeries(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups,
+std::optional<TrendPoint> temperaturePoint(const energy::EnergyStore::DailyBatterySnapshot& rollup,
+                                           const QTimeZone& zone, const QDateTime& now);
+std::vector<TrendPoint> temperatureTrendSeries(const std::vector<energy::EnergyStore::DailyBatterySnapshot>& rollups,
                                                const QTimeZone& zone, const QDateTime& now);
 
 // trendYDomain of the sample temperatures.
-ValueRange temperatureTodayRange(const std::vector<EnergyStore::TempSample>& samples);
+ValueRange temperatureTodayRange(const std::vector<energy::EnergyStore::TempSample>& samples);
 // trendYDomain of the present minima followed by the present maxima of the days with an average; the averages do
 // not enter it.
-ValueRange temperatureTrendRange(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups);
+ValueRange temperatureTrendRange(const std::vector<energy::EnergyStore::DailyBatterySnapshot>& rollups);
 
 // The band colour of the 24-hour chart: that of the most recent sample alone (secondary without samples).
-InsightTint temperatureTodayTint(const std::vector<EnergyStore::TempSample>& samples);
+InsightTint temperatureTodayTint(const std::vector<energy::EnergyStore::TempSample>& samples);
 // The band colour of the trend chart: that of the mean daily average (secondary without days).
-InsightTint temperatureTrendTint(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups);
+InsightTint temperatureTrendTint(const std::vector<energy::EnergyStore::DailyBatterySnapshot>& rollups);
 
 struct TemperatureStats {
     double avg = 0;
@@ -69,10 +69,10 @@ struct TemperatureStats {
     bool operator==(const TemperatureStats&) const = default;
 };
 // Mean, lowest and highest sample; all 0 without samples.
-TemperatureStats temperatureTodayStats(const std::vector<EnergyStore::TempSample>& samples);
+TemperatureStats temperatureTodayStats(const std::vector<energy::EnergyStore::TempSample>& samples);
 // Over the days with an average: the mean of the averages (each day weighs the same), the lowest minimum and the
 // highest maximum, each 0 when no day has one.
-TemperatureStats temperatureTrendStats(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups);
+TemperatureStats temperatureTrendStats(const std::vector<energy::EnergyStore::DailyBatterySnapshot>& rollups);
 
 // One stop of the temperature line's gradient: a fraction of the value range, 0 at its bottom, 1 at its top.
 struct GradientStop {

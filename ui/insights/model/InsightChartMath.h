@@ -25,7 +25,7 @@ struct TrendPoint {
 
 namespace insights {
 
-using LevelSample = EnergyStore::LevelSample;
+using LevelSample = energy::EnergyStore::LevelSample;
 
 struct ValueRange {
     double lo = 0;

@@ -5,6 +5,8 @@
 
 #include <climits>
 
+using namespace energy;
+
 namespace insights {
 
 namespace {

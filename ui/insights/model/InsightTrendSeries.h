@@ -21,10 +21,10 @@ namespace insights {
 
 // The maximum capacity as a line that never rises: each day's point is the lowest capacity seen up to that day, so
 // 5000, 4990, 5010, 4980 mAh give 5000, 4990, 4990, 4980. Days in `zone`; an unparsable day key dates its point `now`.
-TrendSeries healthTrendSeries(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups, const QTimeZone& zone,
-                              const QDateTime& now);
+TrendSeries healthTrendSeries(const std::vector<energy::EnergyStore::DailyBatterySnapshot>& rollups,
+                              const QTimeZone& zone, const QDateTime& now);
 // The cycle count at the end of each day that has one.
-TrendSeries cycleTrendSeries(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups, const QTimeZone& zone,
-                             const QDateTime& now);
+TrendSeries cycleTrendSeries(const std::vector<energy::EnergyStore::DailyBatterySnapshot>& rollups,
+                             const QTimeZone& zone, const QDateTime& now);
 
 } // namespace insights

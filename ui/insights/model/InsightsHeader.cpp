@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace energy;
 using namespace foundation;
 
 namespace insights {

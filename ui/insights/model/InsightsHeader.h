@@ -64,10 +64,10 @@ QString lastChargedDateText(const QDateTime& at, const QDateTime& now,
                             const QTimeZone& zone = QTimeZone::systemTimeZone(), const QLocale& locale = QLocale());
 
 // The start of the rollup's day ("yyyy-MM-dd") in `zone`; `now` for a key that does not parse.
-QDateTime dayDate(const EnergyStore::DailyBatterySnapshot& rollup, const QTimeZone& zone, const QDateTime& now);
+QDateTime dayDate(const energy::EnergyStore::DailyBatterySnapshot& rollup, const QTimeZone& zone, const QDateTime& now);
 // The capacity point of a rollup at the running minimum of maxCapacityMah, which it lowers; nothing (and the
 // minimum untouched) without a capacity. Start the minimum at INT_MAX and map the rollups oldest first.
-std::optional<TrendPoint> capacityTrendPoint(const EnergyStore::DailyBatterySnapshot& rollup, int& runningMinimum,
-                                             const QTimeZone& zone, const QDateTime& now);
+std::optional<TrendPoint> capacityTrendPoint(const energy::EnergyStore::DailyBatterySnapshot& rollup,
+                                             int& runningMinimum, const QTimeZone& zone, const QDateTime& now);
 
 } // namespace insights

@@ -27,6 +27,7 @@ using namespace alertspage;
 using namespace kit;
 using namespace foundation;
 using namespace battery;
+using namespace devices;
 
 namespace devicespage {
 

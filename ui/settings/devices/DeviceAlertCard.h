@@ -40,7 +40,7 @@ struct DeviceAlertServices {
     battery::SoundRegistry& soundRegistry;
     battery::SoundPlayer& soundPlayer;
     // The toasts' showDeviceToast: the alert, its device and the level to show. Empty shows nothing.
-    std::function<void(const battery::BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>)>
+    std::function<void(const battery::BatteryAlert&, const devices::BluetoothDevice&, std::optional<std::int64_t>)>
         showDeviceToast;
 };
 
@@ -61,7 +61,7 @@ public:
         std::function<void()> onDelete;
     };
 
-    DeviceAlertCard(BluetoothDevice device, battery::BatteryAlert alert, bool isExpanded, bool isDraft,
+    DeviceAlertCard(devices::BluetoothDevice device, battery::BatteryAlert alert, bool isExpanded, bool isDraft,
                     DeviceAlertServices services, Actions actions, QWidget* parent = nullptr);
 
     // The editor's redraw with the alert as it holds it now, and whether it shows this card expanded.
@@ -115,7 +115,7 @@ private:
     void placeSlider();
     void refresh();
 
-    BluetoothDevice device_;
+    devices::BluetoothDevice device_;
     battery::BatteryAlert alert_;
     battery::BatteryAlert editing_;
     bool isExpanded_;

@@ -20,6 +20,7 @@
 using namespace kit;
 using namespace foundation;
 using namespace battery;
+using namespace devices;
 
 namespace devicespage {
 

@@ -33,7 +33,7 @@ namespace devicespage {
 class DeviceAlertEditorCard final : public QWidget {
     Q_OBJECT
 public:
-    DeviceAlertEditorCard(BluetoothDevice device, battery::AlertManager& alertManager, DeviceAlertServices services,
+    DeviceAlertEditorCard(devices::BluetoothDevice device, battery::AlertManager& alertManager, DeviceAlertServices services,
                           std::function<void()> onClose, QWidget* parent = nullptr);
 
     // The device's stored alerts, in stored order.
@@ -67,7 +67,7 @@ private:
     DeviceAlertCard* makeCard(const battery::BatteryAlert& alert, bool draft);
     void retire(DeviceAlertCard* card);
 
-    BluetoothDevice device_;
+    devices::BluetoothDevice device_;
     battery::AlertManager& alertManager_;
     DeviceAlertServices services_;
     std::function<void()> onClose_;

@@ -21,6 +21,7 @@ using namespace overlays;
 using namespace kit;
 using namespace foundation;
 using namespace battery;
+using namespace devices;
 
 namespace devicespage {
 

@@ -19,7 +19,7 @@ class CapsuleButton;
 class DeviceAlertPreviewPanel final : public QWidget {
     Q_OBJECT
 public:
-    DeviceAlertPreviewPanel(BluetoothDevice device, battery::BatteryAlert alert, QColor accentColor,
+    DeviceAlertPreviewPanel(devices::BluetoothDevice device, battery::BatteryAlert alert, QColor accentColor,
                             std::function<void()> onTest, QWidget* parent = nullptr);
 
     void setAlert(const battery::BatteryAlert& alert, const QColor& accentColor);
@@ -33,7 +33,7 @@ public:
 
 private:
     friend class DevicePreviewStage;
-    BluetoothDevice device_;
+    devices::BluetoothDevice device_;
     battery::BatteryAlert alert_;
     std::function<void()> onTest_;
     CapsuleButton* test_ = nullptr;

@@ -15,6 +15,7 @@
 using namespace overlays;
 using namespace kit;
 using namespace battery;
+using namespace devices;
 
 namespace devicespage {
 

@@ -47,15 +47,15 @@ public:
         std::function<void()> openMenuBarSettings;
     };
 
-    DeviceSettingsRow(BluetoothDevice device, State state, battery::AlertManager& alertManager,
+    DeviceSettingsRow(devices::BluetoothDevice device, State state, battery::AlertManager& alertManager,
                       DeviceAlertServices services, Actions actions, QWidget* parent = nullptr);
     ~DeviceSettingsRow() override;
 
     // The page's redraw.
-    void setDevice(const BluetoothDevice& device);
+    void setDevice(const devices::BluetoothDevice& device);
     void setState(const State& state);
 
-    const BluetoothDevice& device() const { return device_; }
+    const devices::BluetoothDevice& device() const { return device_; }
     const State& state() const { return state_; }
     QString detailLine() const;
 
@@ -78,7 +78,7 @@ private:
     void refresh();
     void followPopovers();
 
-    BluetoothDevice device_;
+    devices::BluetoothDevice device_;
     State state_;
     battery::AlertManager& alertManager_;
     DeviceAlertServices services_;

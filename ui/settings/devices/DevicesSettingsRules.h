@@ -27,9 +27,9 @@ namespace devicespage {
 
 // The device's stored alerts, in stored order: those whose device identifier is one of its alias identifiers.
 std::vector<battery::BatteryAlert> deviceAlerts(const std::vector<battery::BatteryAlert>& alerts,
-                                                const BluetoothDevice& device);
+                                                const devices::BluetoothDevice& device);
 // Whether one of them is enabled.
-bool hasEnabledDeviceAlerts(const std::vector<battery::BatteryAlert>& alerts, const BluetoothDevice& device);
+bool hasEnabledDeviceAlerts(const std::vector<battery::BatteryAlert>& alerts, const devices::BluetoothDevice& device);
 
 // What hiding or showing a device writes to "hiddenBluetoothDeviceIDs".
 struct HiddenIDsWrite {
@@ -40,7 +40,7 @@ struct HiddenIDsWrite {
 };
 // A hidden device (every alias identifier in `hidden`) loses all its alias identifiers from the set, any other
 // device adds all of them; the identifiers already stored that contain a "," stay as they are.
-HiddenIDsWrite toggledHiddenIDs(const BluetoothDevice& device, QSet<QString> hidden);
+HiddenIDsWrite toggledHiddenIDs(const devices::BluetoothDevice& device, QSet<QString> hidden);
 
 // The unsaved new alert of the device alert editor: enabled, at the top of the screen, no glow, not persistent;
 // 10 % red for low battery, 80 % green for charged; the registry's default positive sound of the type; bound to the
@@ -64,7 +64,7 @@ int detectedDevicesListHeight(int deviceCount);
 // The settings row's second line: the batteries with a level ("L ~80%", "Case 40%", "45%"), or "No battery data",
 // then, with `hasEnabledAlerts`, the enabled alerts of the device, low battery before charged and by threshold
 // ("Alerts: Low 10%, Full 80%"); parts joined with " · ".
-QString deviceDetailLine(const BluetoothDevice& device, bool hasEnabledAlerts,
+QString deviceDetailLine(const devices::BluetoothDevice& device, bool hasEnabledAlerts,
                          const std::vector<battery::BatteryAlert>& alerts);
 
 // One of the row's three round buttons as its state draws it.
@@ -80,7 +80,7 @@ RowButtonLook pinButtonLook(bool isPinned);
 RowButtonLook eyeButtonLook(bool isHidden);
 
 // The Apple Watch card's status sentence for the relay's status at `now`.
-QString watchRelayStatusLine(const CompanionWatchSource::Status& status, const QDateTime& now);
+QString watchRelayStatusLine(const devices::CompanionWatchSource::Status& status, const QDateTime& now);
 
 // The notes footer's second line, with its link to the Menu Bar page in the inline markdown the tables keep.
 QString pinNoteText();

@@ -35,6 +35,7 @@ using namespace settings;
 using namespace kit;
 using namespace foundation;
 using namespace battery;
+using namespace devices;
 
 namespace devicespage {
 

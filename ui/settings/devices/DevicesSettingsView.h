@@ -14,11 +14,13 @@
 #include <optional>
 #include <vector>
 
-class BluetoothDeviceService;
-class MenuBarDevicePinsManager;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+namespace devices {
+class BluetoothDeviceService;
+class MenuBarDevicePinsManager;
+} // namespace devices
 namespace battery {
 class AlertManager;
 } // namespace battery
@@ -67,9 +69,9 @@ public:
         "x-apple.systempreferences:com.apple.preference.security?Privacy_Bluetooth";
 
     struct Dependencies {
-        BluetoothDeviceService& bluetoothService;
+        devices::BluetoothDeviceService& bluetoothService;
         battery::AlertManager& alertManager;
-        MenuBarDevicePinsManager& pinsManager;
+        devices::MenuBarDevicePinsManager& pinsManager;
         DeviceAlertServices alertServices;
         platform::UserDefaults& defaults;
         // Where the settings window hears navigation.
@@ -78,7 +80,7 @@ public:
         platform::Scheduler& scheduler;
         foundation::LogManager& log;
         // The application's Bluetooth permission now; empty reads as not determined.
-        std::function<BluetoothAuthorization()> bluetoothAuthorization;
+        std::function<devices::BluetoothAuthorization()> bluetoothAuthorization;
         // Asks whether the lockdown shim is present (its lockdownShimAvailable() is non-zero), off the main thread
         // since the shim may ask another process; `done` gets the answer on the main thread unless `owner` has gone.
         // Asked when the page is made and each time it shows; empty reads as absent.
@@ -96,7 +98,7 @@ public:
     const Dependencies& dependencies() const { return deps_; }
 
     // The page's view state.
-    BluetoothAuthorization bluetoothAuthorization() const { return authorization_; }
+    devices::BluetoothAuthorization bluetoothAuthorization() const { return authorization_; }
     const std::optional<QString>& expandedAlertDeviceID() const { return expandedAlertDeviceID_; }
     const std::optional<QString>& pinTipDeviceID() const { return pinTipDeviceID_; }
     bool hasSeenMenuBarPinTip() const;
@@ -146,13 +148,13 @@ private:
     QWidget* buildTroubleshootingCard();
     void redraw();
     void syncRows();
-    DeviceSettingsRow::State rowState(const BluetoothDevice& device) const;
-    const BluetoothDevice* device(const QString& id) const;
+    DeviceSettingsRow::State rowState(const devices::BluetoothDevice& device) const;
+    const devices::BluetoothDevice* device(const QString& id) const;
 
     Dependencies deps_;
     void askLockdownShim();
 
-    BluetoothAuthorization authorization_ = BluetoothAuthorization::notDetermined;
+    devices::BluetoothAuthorization authorization_ = devices::BluetoothAuthorization::notDetermined;
     // Absent until the first answer comes.
     bool lockdownShimAvailable_ = false;
     std::optional<QString> expandedAlertDeviceID_;

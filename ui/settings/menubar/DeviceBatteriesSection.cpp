@@ -29,6 +29,7 @@
 using namespace menubar;
 using namespace kit;
 using namespace foundation;
+using namespace devices;
 
 namespace menubarpage {
 

@@ -13,8 +13,10 @@
 #include <map>
 #include <vector>
 
+namespace devices {
 class BluetoothDeviceService;
 class MenuBarDevicePinsManager;
+} // namespace devices
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -66,8 +68,8 @@ class DeviceBatteriesSection final : public QWidget {
 public:
     struct Dependencies {
         platform::UserDefaults& defaults;
-        BluetoothDeviceService& bluetoothService;
-        MenuBarDevicePinsManager& pinsManager;
+        devices::BluetoothDeviceService& bluetoothService;
+        devices::MenuBarDevicePinsManager& pinsManager;
         // The page's drag state (draggedStripKey).
         StripDragState& drag;
     };
@@ -76,7 +78,7 @@ public:
     ~DeviceBatteriesSection() override;
 
     std::vector<menubarpage::StripChipItem> stripItems() const;
-    std::vector<BluetoothDevice> addableDevices() const;
+    std::vector<devices::BluetoothDevice> addableDevices() const;
     // The Add Device menu's choice: pins the device and uses up the Devices page's pin tip.
     void addDevice(const QString& deviceID);
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+using namespace devices;
 using namespace foundation;
 using namespace menubar;
 

@@ -73,19 +73,19 @@ QString ambrelIconItemID();
 // One chip of the strip editor: a pin, or the application's icon (no pin).
 struct StripChipItem {
     QString id;
-    std::optional<MenuBarDevicePin> pin;
+    std::optional<devices::MenuBarDevicePin> pin;
 
     bool operator==(const StripChipItem&) const = default;
 };
 // The pins in order, and, while the icon is shown, the icon's item at min(index, pin count); a negative index puts
 // it first.
-std::vector<StripChipItem> stripChipItems(const std::vector<MenuBarDevicePin>& pins, std::int64_t ambrelIconIndex,
-                                          bool showAmbrelIcon);
+std::vector<StripChipItem> stripChipItems(const std::vector<devices::MenuBarDevicePin>& pins,
+                                          std::int64_t ambrelIconIndex, bool showAmbrelIcon);
 
 // The devices the Add Device menu offers, in the service's order: every one that no pin matches (a pin matches when
 // one of its aliases is among the device's). Hidden, disconnected and unread devices are offered too.
-std::vector<BluetoothDevice> addableDevices(const std::vector<BluetoothDevice>& devices,
-                                            const std::vector<MenuBarDevicePin>& pins);
+std::vector<devices::BluetoothDevice> addableDevices(const std::vector<devices::BluetoothDevice>& devices,
+                                                     const std::vector<devices::MenuBarDevicePin>& pins);
 // The menu's single line when nothing can be added, in the application's language: every known device pinned, or
 // none known.
 QString addDeviceEmptyText(bool anyDeviceKnown);

@@ -13,26 +13,26 @@
 #include <map>
 #include <vector>
 
+namespace devices {
 class BluetoothDeviceService;
 class MenuBarDevicePinsManager;
-
+} // namespace devices
 namespace menubar {
 class MenuBarIconSelectionRow;
-}
+} // namespace menubar
 namespace tutorial {
 class MenuBarPreviewCard;
-}
+} // namespace tutorial
 namespace settings {
 class SettingsCardSection;
-}
+} // namespace settings
 namespace kit {
 class PopUpButton;
 class SettingsSwitch;
 } // namespace kit
-
 namespace platform {
 class UserDefaults;
-}
+} // namespace platform
 
 namespace menubarpage {
 
@@ -51,8 +51,8 @@ class MenuBarSettingsView final : public QWidget {
 public:
     struct Dependencies {
         platform::UserDefaults& defaults;
-        BluetoothDeviceService& bluetoothService;
-        MenuBarDevicePinsManager& pinsManager;
+        devices::BluetoothDeviceService& bluetoothService;
+        devices::MenuBarDevicePinsManager& pinsManager;
         // What the preview card's popovers and tutorial use.
         tutorial::TutorialEnvironment tutorial;
     };

@@ -24,6 +24,7 @@
 using namespace menubar;
 using namespace kit;
 using namespace foundation;
+using namespace devices;
 
 namespace menubarpage {
 

@@ -10,7 +10,9 @@
 #include <functional>
 #include <optional>
 
+namespace devices {
 class MenuBarDevicePinsManager;
+} // namespace devices
 class QLabel;
 class QMimeData;
 namespace kit {
@@ -32,7 +34,7 @@ struct StripDragState {
 // is not one of this strip's drags is refused. Main thread only; the state and the manager must outlive it.
 class StripChipDropDelegate {
 public:
-    StripChipDropDelegate(QString targetKey, StripDragState& drag, MenuBarDevicePinsManager& pinsManager);
+    StripChipDropDelegate(QString targetKey, StripDragState& drag, devices::MenuBarDevicePinsManager& pinsManager);
 
     const QString& targetKey() const { return targetKey_; }
     void setTargetKey(const QString& key) { targetKey_ = key; }
@@ -46,7 +48,7 @@ public:
 private:
     QString targetKey_;
     StripDragState& drag_;
-    MenuBarDevicePinsManager& pinsManager_;
+    devices::MenuBarDevicePinsManager& pinsManager_;
 };
 
 // A chip of the strip: a capsule that is a drag source and a drop target. Pressing and moving past the system's drag
@@ -56,8 +58,8 @@ class StripChip : public QWidget {
 public:
     using StartDrag = std::function<void(StripChip&)>;
 
-    StripChip(const QString& id, StripDragState& drag, MenuBarDevicePinsManager& pinsManager, StartDrag startDrag,
-              QWidget* parent = nullptr);
+    StripChip(const QString& id, StripDragState& drag, devices::MenuBarDevicePinsManager& pinsManager,
+              StartDrag startDrag, QWidget* parent = nullptr);
 
     QString id() const { return delegate_.targetKey(); }
     StripChipDropDelegate& delegate() { return delegate_; }
@@ -82,11 +84,11 @@ private:
 class MenuBarPinChip final : public StripChip {
     Q_OBJECT
 public:
-    MenuBarPinChip(const MenuBarDevicePin& pin, std::function<void()> onRemove, StripDragState& drag,
-                   MenuBarDevicePinsManager& pinsManager, StartDrag startDrag, QWidget* parent = nullptr);
+    MenuBarPinChip(const devices::MenuBarDevicePin& pin, std::function<void()> onRemove, StripDragState& drag,
+                   devices::MenuBarDevicePinsManager& pinsManager, StartDrag startDrag, QWidget* parent = nullptr);
 
-    const MenuBarDevicePin& pin() const { return pin_; }
-    void setPin(const MenuBarDevicePin& pin);
+    const devices::MenuBarDevicePin& pin() const { return pin_; }
+    void setPin(const devices::MenuBarDevicePin& pin);
     kit::SymbolButton* removeButton() const { return remove_; }
     QLabel* nameLabel() const { return name_; }
 
@@ -94,7 +96,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    MenuBarDevicePin pin_;
+    devices::MenuBarDevicePin pin_;
     kit::SymbolGlyph* symbol_ = nullptr;
     QLabel* name_ = nullptr;
     kit::SymbolButton* remove_ = nullptr;
@@ -105,7 +107,7 @@ private:
 class AmbrelIconChip final : public StripChip {
     Q_OBJECT
 public:
-    AmbrelIconChip(StripDragState& drag, MenuBarDevicePinsManager& pinsManager, StartDrag startDrag,
+    AmbrelIconChip(StripDragState& drag, devices::MenuBarDevicePinsManager& pinsManager, StartDrag startDrag,
                    QWidget* parent = nullptr);
 
     QSize sizeHint() const override;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace energy;
+
 namespace {
 
 using insights::LevelSample;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace energy;
+
 namespace {
 
 using Rollup = EnergyStore::DailyBatterySnapshot;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+using namespace energy;
+
 namespace {
 
 using Rollup = EnergyStore::DailyBatterySnapshot;

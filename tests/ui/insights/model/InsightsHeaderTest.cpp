@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+using namespace energy;
+
 namespace {
 
 using insights::LevelSample;

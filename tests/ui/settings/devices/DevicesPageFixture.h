@@ -17,25 +17,25 @@
 #include <vector>
 
 // Pins that only remember which alias sets are pinned, as the real manager matches them.
-class RememberingPinsManager final : public MenuBarDevicePinsManager {
+class RememberingPinsManager final : public devices::MenuBarDevicePinsManager {
 public:
-    void update(const std::vector<BluetoothDevice>&, bool) override {}
-    const std::vector<MenuBarDevicePin>& pins() const override { return pins_; }
-    const std::vector<MenuBarDeviceSegment>& segments() const override { return segments_; }
+    void update(const std::vector<devices::BluetoothDevice>&, bool) override {}
+    const std::vector<devices::MenuBarDevicePin>& pins() const override { return pins_; }
+    const std::vector<devices::MenuBarDeviceSegment>& segments() const override { return segments_; }
     std::int64_t ambrelIconIndex() const override { return kDefaultAmbrelIconIndex; }
     void setAmbrelIconIndex(std::int64_t) override {}
-    bool isPinned(const BluetoothDevice& device) const override
+    bool isPinned(const devices::BluetoothDevice& device) const override
     {
         return std::any_of(pinned_.begin(), pinned_.end(),
                            [&device](const QSet<QString>& ids) { return ids.intersects(device.aliasIDs); });
     }
-    void pin(const BluetoothDevice& device) override
+    void pin(const devices::BluetoothDevice& device) override
     {
         if (isPinned(device)) return;
         pinned_.push_back(device.aliasIDs);
         Q_EMIT pinsChanged(pins_);
     }
-    void unpin(const BluetoothDevice& device) override
+    void unpin(const devices::BluetoothDevice& device) override
     {
         const auto it = std::find_if(pinned_.begin(), pinned_.end(),
                                      [&device](const QSet<QString>& ids) { return ids.intersects(device.aliasIDs); });
@@ -48,8 +48,8 @@ public:
 
 private:
     std::vector<QSet<QString>> pinned_;
-    std::vector<MenuBarDevicePin> pins_;
-    std::vector<MenuBarDeviceSegment> segments_;
+    std::vector<devices::MenuBarDevicePin> pins_;
+    std::vector<devices::MenuBarDeviceSegment> segments_;
 };
 
 // The Devices page over a real alert store and device service in a throw-away home (AlertHarness), remembering pins,
@@ -64,17 +64,17 @@ public:
             FakeAudioPlayer::factory(audio),
             battery::SoundResources(harness.home.file(QStringLiteral("Resources/Sounds"))), harness.customSounds.get(),
             [](const QString&) {});
-        service = std::make_unique<BluetoothDeviceService>(
-            BluetoothDeviceService::Dependencies{*harness.defaults,
+        service = std::make_unique<devices::BluetoothDeviceService>(
+            devices::BluetoothDeviceService::Dependencies{*harness.defaults,
                                                  harness.notifications,
-                                                 DeviceSourceContext{harness.scheduler, *harness.logger},
+                                                 devices::DeviceSourceContext{harness.scheduler, *harness.logger},
                                                  {bluetooth, registry, classic}});
     }
 
     devicespage::DeviceAlertServices alertServices()
     {
         return devicespage::DeviceAlertServices{*harness.registry, *player,
-                                   [this](const battery::BatteryAlert& alert, const BluetoothDevice& device,
+                                   [this](const battery::BatteryAlert& alert, const devices::BluetoothDevice& device,
                                           std::optional<std::int64_t> percent) {
                                        toasts.push_back({alert, device.id, percent});
                                    }};
@@ -96,13 +96,14 @@ public:
     void showMocks(std::initializer_list<std::pair<const char*, int>> mocks)
     {
         for (const auto& [id, percent] : mocks)
-            service->setMockSetting(QString::fromLatin1(id), BluetoothDeviceService::MockSetting{percent, false});
+            service->setMockSetting(QString::fromLatin1(id),
+                                    devices::BluetoothDeviceService::MockSetting{percent, false});
     }
-    const BluetoothDevice& listed(const char* id) const
+    const devices::BluetoothDevice& listed(const char* id) const
     {
-        for (const BluetoothDevice& device : service->devices())
+        for (const devices::BluetoothDevice& device : service->devices())
             if (device.id == QLatin1String(id)) return device;
-        static const BluetoothDevice none;
+        static const devices::BluetoothDevice none;
         return none;
     }
     QStringList played() const { return audio->events.filter(QStringLiteral("play ")); }
@@ -119,9 +120,9 @@ public:
     platform::UnsupportedClassicBluetooth classic;
     std::shared_ptr<FakeAudioPlayer::Journal> audio = std::make_shared<FakeAudioPlayer::Journal>();
     std::unique_ptr<battery::SoundPlayer> player;
-    std::unique_ptr<BluetoothDeviceService> service;
+    std::unique_ptr<devices::BluetoothDeviceService> service;
     RememberingPinsManager pins;
-    BluetoothAuthorization authorization = BluetoothAuthorization::allowedAlways;
+    devices::BluetoothAuthorization authorization = devices::BluetoothAuthorization::allowedAlways;
     bool shimPresent = true;
     std::vector<Toast> toasts;
     QList<QUrl> openedURLs;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
 using namespace battery;
 using namespace kit;
 

@@ -29,6 +29,7 @@
 
 #include <set>
 
+using namespace devices;
 using namespace battery;
 using namespace settings;
 using namespace alertspage;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 
+using namespace devices;
 using namespace menubar;
 
 namespace {

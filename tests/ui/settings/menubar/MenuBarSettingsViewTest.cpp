@@ -34,6 +34,7 @@
 
 #include <memory>
 
+using namespace devices;
 using namespace foundation;
 using namespace menubar;
 using namespace tutorial;
