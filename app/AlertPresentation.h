@@ -64,7 +64,10 @@ public:
 class SilentAlertPresentation final : public AlertPresentation {
 public:
     void showToast(const ToastRequest&) override {}
-    void showDeviceToast(const battery::BatteryAlert&, const devices::BluetoothDevice&, std::optional<std::int64_t>) override {}
+    void showDeviceToast(const battery::BatteryAlert&, const devices::BluetoothDevice&,
+                         std::optional<std::int64_t>) override
+    {
+    }
     void startBatteryNotificationMonitor(std::int64_t, bool) override {}
     void scanAndDismissBatteryAlert(const QString&, bool) override {}
     void postNotification(const SystemNotificationRequest&) override {}

@@ -130,8 +130,8 @@ public:
     bool isPreparingQuit() const { return preparingQuit_; }
 
     // The body of the will-terminate observer; done runs once the charging service is ready to quit.
-    static void markCleanExit(foundation::LogManager& log, charging::ChargingService& charging, platform::UserDefaults& defaults,
-                              std::function<void()> done);
+    static void markCleanExit(foundation::LogManager& log, charging::ChargingService& charging,
+                              platform::UserDefaults& defaults, std::function<void()> done);
 
     // The layout size of the battery icon for the status item, for the stored size and time settings.
     QSizeF iconRenderSize(menubar::MenuBarIconType type) const;

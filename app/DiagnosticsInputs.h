@@ -84,4 +84,5 @@ foundation::AlertsReportState alertsForReport(const platform::UserDefaults& defa
 foundation::SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& sources,
                                                             foundation::LogManager& logger,
                                                             platform::MailComposer& mailComposer,
-                                                            platform::FileRevealer& fileRevealer);}// namespace app
+                                                            platform::FileRevealer& fileRevealer);
+} // namespace app

@@ -32,7 +32,8 @@ class OverlayAlertPresentation final : public AlertPresentation {
 public:
     // `views` builds what the presenter shows; empty members take the real views.
     OverlayAlertPresentation(platform::Platform& platform, foundation::LogManager& log,
-                             overlays::const foundation::LocalizationManager* localization, OverlayWindow::Views views = {});
+                             const foundation::LocalizationManager* localization,
+                             overlays::OverlayWindow::Views views = {});
     ~OverlayAlertPresentation() override;
     OverlayAlertPresentation(const OverlayAlertPresentation&) = delete;
     OverlayAlertPresentation& operator=(const OverlayAlertPresentation&) = delete;

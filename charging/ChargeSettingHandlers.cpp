@@ -4,9 +4,11 @@
 
 #include "battery/ChargeControlSettings.h"
 
+using namespace battery;
+
 namespace charging {
 
-ChargeSettingHandlers::ChargeSettingHandlers(Host& host, ChargeControlSettings& settings,
+ChargeSettingHandlers::ChargeSettingHandlers(Host& host, battery::ChargeControlSettings& settings,
                                              platform::UserDefaults& defaults, platform::Scheduler& scheduler)
     : host_(host), settings_(settings), defaults_(defaults), scheduler_(scheduler)
 {

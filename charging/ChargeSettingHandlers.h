@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace battery {
 class ChargeControlSettings;
+} // namespace battery
 
 namespace platform {
 class UserDefaults;
@@ -50,7 +52,7 @@ public:
         virtual void settingDidChange() = 0;
     };
 
-    ChargeSettingHandlers(Host& host, ChargeControlSettings& settings, platform::UserDefaults& defaults,
+    ChargeSettingHandlers(Host& host, battery::ChargeControlSettings& settings, platform::UserDefaults& defaults,
                           platform::Scheduler& scheduler);
     ChargeSettingHandlers(const ChargeSettingHandlers&) = delete;
     ChargeSettingHandlers& operator=(const ChargeSettingHandlers&) = delete;
@@ -65,7 +67,7 @@ private:
     void chargeLimitOverrideDidChange(bool previous);
 
     Host& host_;
-    ChargeControlSettings& settings_;
+    battery::ChargeControlSettings& settings_;
     platform::UserDefaults& defaults_;
     platform::Scheduler& scheduler_;
     platform::TimerHandle debounceTimer_;

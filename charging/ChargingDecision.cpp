@@ -7,6 +7,9 @@
 #include "charging/QuitRelease.h"
 #include "charging/SleepPrevention.h"
 
+using namespace battery;
+using namespace foundation;
+
 namespace charging {
 
 void ChargingDecision::run()

@@ -2,6 +2,8 @@
 
 #include "foundation/LogManager.h"
 
+using namespace foundation;
+
 namespace charging {
 
 std::optional<NotificationKind> ChargingToasts::pauseConfirmed(bool heatPaused)

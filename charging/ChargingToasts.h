@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace charging {
 
@@ -17,7 +19,7 @@ namespace charging {
 // A plain class owned by the charging service; main thread only. log must outlive it.
 class ChargingToasts {
 public:
-    explicit ChargingToasts(LogManager& log) : log_(log) {}
+    explicit ChargingToasts(foundation::LogManager& log) : log_(log) {}
     ChargingToasts(const ChargingToasts&) = delete;
     ChargingToasts& operator=(const ChargingToasts&) = delete;
 
@@ -41,7 +43,7 @@ public:
     std::optional<NotificationKind> systemHoldDidChange(const SystemHold& hold);
 
 private:
-    LogManager& log_;
+    foundation::LogManager& log_;
     LimitHitAnnouncer limitHit_;
 };
 

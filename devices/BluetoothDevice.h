@@ -92,4 +92,5 @@ std::size_t qHash(const BluetoothDevice& device, std::size_t seed = 0) noexcept;
 
 // What the alert rules read of a device: its id, alias set, name (for logs), connection and live-reading state
 // and lowestPercent().
-battery::DeviceBatteryReading toDeviceBatteryReading(const BluetoothDevice& device);}// namespace devices
+battery::DeviceBatteryReading toDeviceBatteryReading(const BluetoothDevice& device);
+} // namespace devices

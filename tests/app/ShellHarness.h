@@ -64,7 +64,8 @@ public:
         toasts.push_back(toast);
         events << QStringLiteral("toast");
     }
-    void showDeviceToast(const battery::BatteryAlert&, const devices::BluetoothDevice&, std::optional<std::int64_t>) override
+    void showDeviceToast(const battery::BatteryAlert&, const devices::BluetoothDevice&,
+                         std::optional<std::int64_t>) override
     {
         events << QStringLiteral("device toast");
     }

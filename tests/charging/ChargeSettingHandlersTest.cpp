@@ -9,7 +9,9 @@
 
 #include <functional>
 
+using namespace battery;
 using namespace charging;
+using namespace foundation;
 
 namespace {
 

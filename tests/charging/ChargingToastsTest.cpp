@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace battery;
 using namespace charging;
+using namespace foundation;
 
 namespace {
 

@@ -14,7 +14,8 @@
 class DeviceServiceFixture {
 public:
     DeviceServiceFixture(platform::UserDefaults& defaults, platform::Scheduler& scheduler, foundation::LogManager& log)
-        : service({defaults, notifications, devices::DeviceSourceContext{scheduler, log}, {bluetooth, registry, classic}})
+        : service(
+              {defaults, notifications, devices::DeviceSourceContext{scheduler, log}, {bluetooth, registry, classic}})
     {
     }
 

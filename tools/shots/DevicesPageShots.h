@@ -16,4 +16,5 @@ namespace shots {
 // as a draft with its editor panel and preview. The draft is never saved, so the page's alerts stay as they were.
 // Needs a QApplication; `page` supplies the alert store and the sound catalogue.
 platform::Result<QStringList, QString> renderDeviceAlertEditorShots(const QString& dir,
-                                                                    const devicespage::DevicesSettingsView& page);}// namespace shots
+                                                                    const devicespage::DevicesSettingsView& page);
+} // namespace shots

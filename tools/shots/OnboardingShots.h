@@ -15,4 +15,5 @@ namespace shots {
 // appearances ("onboarding-header-light.png", "onboarding-header-dark.png") into `dir`. Returns the files written, or
 // the reason one could not be. Needs a QApplication.
 platform::Result<QStringList, QString> renderOnboardingHeaderShots(const QString& dir,
-                                                                   battery::BatteryService& battery);}// namespace shots
+                                                                   battery::BatteryService& battery);
+} // namespace shots

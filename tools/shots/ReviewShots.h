@@ -89,8 +89,8 @@ public:
 
     // `overlays` is the presenter the application's alerts show their toasts on.
     ReviewShots(QString folder, QWidget* menuBar, app::MenuBarExtra& extra, app::OnboardingManager& onboarding,
-                overlays::OverlayWindow& overlays, platform::Scheduler& scheduler, foundation::LogManager& log, LowPower lowPower,
-                QObject* parent = nullptr);
+                overlays::OverlayWindow& overlays, platform::Scheduler& scheduler, foundation::LogManager& log,
+                LowPower lowPower, QObject* parent = nullptr);
     ~ReviewShots() override;
 
     void start();

@@ -39,4 +39,5 @@ void showSettingsWindowForShot(QWidget& window, settings::SettingsWindowView& vi
 void growSettingsWindowToPage(QWidget& window, settings::SettingsWindowView& view);
 
 // "App Usage" → "app-usage", "iPhone & iPad" → "iphone-ipad".
-QString settingsShotSlug(settings::SettingsPage page);}// namespace shots
+QString settingsShotSlug(settings::SettingsPage page);
+} // namespace shots

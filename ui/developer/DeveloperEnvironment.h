@@ -33,7 +33,8 @@ namespace developer {
 struct DeveloperActions {
     // Shows a battery toast through the toast presenter (queued behind one that shows).
     std::function<void(const overlays::ToastContent&)> showToast;
-    std::function<void(const battery::BatteryAlert&, const devices::BluetoothDevice&, std::optional<std::int64_t> displayPercent)>
+    std::function<void(const battery::BatteryAlert&, const devices::BluetoothDevice&,
+                       std::optional<std::int64_t> displayPercent)>
         showDeviceToast;
     // One Accessibility scan that closes a system battery notification it finds.
     std::function<void(const QString& reason, bool detail)> scanAndDismissBatteryAlert;

@@ -75,7 +75,8 @@ public:
     // The selected device (or the first), at the chosen level, colour, type, position and glow, after the delay.
     void fireArbitraryDeviceTest(const std::vector<devices::BluetoothDevice>& devices);
     // Toast, then the alert's own sound.
-    void fireCustomDeviceTest(const battery::BatteryAlert& alert, const devices::BluetoothDevice& device, std::int64_t level);
+    void fireCustomDeviceTest(const battery::BatteryAlert& alert, const devices::BluetoothDevice& device,
+                              std::int64_t level);
 
     // The free-level test (the "Battery Level & State" card). Its state is shared with the delayed step, which
     // reads it again when it fires, even after the section has gone.

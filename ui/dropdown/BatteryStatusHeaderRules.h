@@ -44,7 +44,8 @@ struct Inputs {
 };
 
 // The inputs as both services publish them now.
-Inputs inputsFrom(const battery::BatteryService& battery, const charging::ChargingService& charging, kit::ColorScheme scheme);
+Inputs inputsFrom(const battery::BatteryService& battery, const charging::ChargingService& charging,
+                  kit::ColorScheme scheme);
 
 // Plugged in, yet losing charge, and not because charge control discharges it.
 bool showsDrainingOnAC(const Inputs& in);

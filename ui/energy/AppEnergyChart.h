@@ -18,8 +18,8 @@ namespace energydetail {
 
 // The detail chart's frame: automatic scales over the series (the y scale from 0 at least), the energy scores on
 // the leading axis and an automatic time axis. A series without points still gets a frame, so the plot shows empty.
-charts::Chart energyChartFrame(const std::vector<energy::EnergyBucket>& series, kit::ColorScheme scheme, const QTimeZone& zone,
-                               const QLocale& locale);
+charts::Chart energyChartFrame(const std::vector<energy::EnergyBucket>& series, kit::ColorScheme scheme,
+                               const QTimeZone& zone, const QLocale& locale);
 // The marks in drawing order: the area under the points (straight segments, the accent colour from 50 % at the top
 // to 5 % at the bottom) and the monotone line over it, then, for a hovered bucket, the dashed rule and the dot.
 std::vector<charts::Mark> energyChartMarks(const std::vector<energy::EnergyBucket>& series,

@@ -16,16 +16,15 @@
 #include <functional>
 #include <vector>
 
+namespace kit {
 class HoverTracker;
+} // namespace kit
 
 namespace overlays {
 
 class CalculatingIndicator;
 struct OverlayContext;
 class ToastCloseButton;
-namespace kit {
-class HoverTracker;
-} // namespace kit
 
 // The on-screen battery toast: a dark 340 × 90 capsule with the battery or bolt symbol, the title, the time left (or
 // a warning, or a custom text), the level border or two hollow rings, and a close button that shows on hover. It

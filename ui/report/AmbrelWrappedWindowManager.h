@@ -43,7 +43,7 @@ public:
         const foundation::LocalizationManager* localization = nullptr; // the in-app language; null: the system locale
         platform::Workspace* workspace = nullptr;                      // the apps' icons; null: fallback tiles
         platform::BackgroundWork* background = nullptr;                // where the icons are looked up
-        energy::EnergyStore* store = nullptr;                                  // showCurrentYear's history
+        energy::EnergyStore* store = nullptr;                          // showCurrentYear's history
         platform::Scheduler* scheduler = nullptr;                      // its clock and its delivery
         foundation::LogManager* log = nullptr;
     };

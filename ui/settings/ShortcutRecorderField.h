@@ -11,7 +11,6 @@
 
 #include <optional>
 
-class ShortcutEditing;
 namespace kit {
 class AnchoredPopover;
 class HoverTracker;
@@ -55,7 +54,8 @@ struct KeyOutcome {
 // or command (shift alone is not enough); a key with no character is refused; otherwise the combination is the key
 // code, the four modifier bits (caps lock, keypad, help and function dropped) and the key's shown character, refused
 // when another action holds it.
-KeyOutcome keyDownOutcome(foundation::ShortcutAction action, const kit::MacKeyEvent& event, const foundation::ShortcutEditing& shortcuts);
+KeyOutcome keyDownOutcome(foundation::ShortcutAction action, const kit::MacKeyEvent& event,
+                          const foundation::ShortcutEditing& shortcuts);
 
 // The field's label and look in one state.
 struct FieldLook {

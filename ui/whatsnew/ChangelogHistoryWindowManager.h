@@ -3,17 +3,15 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+namespace foundation {
 class LocalizationManager;
+} // namespace foundation
 
 namespace whatsnew {
 
 class ChangelogHistoryView;
 class FloatingPanelWindow;
 class WhatsNewManager;
-
-namespace foundation {
-class LocalizationManager;
-} // namespace foundation
 
 // The release-notes history window, opened on request (the About page's version history). Each show() closes the
 // window opened before and builds a fresh one over the manager's history, 520 × 640, floating and centred, in the

@@ -43,7 +43,10 @@ public:
     }
     void closeSection() { section_.reset(); }
     developer::DeveloperTests& tests() { return section().tests(); }
-    void setAlerts(std::vector<battery::BatteryAlert> alerts) { alertHarness.manager->setBatteryAlerts(std::move(alerts)); }
+    void setAlerts(std::vector<battery::BatteryAlert> alerts)
+    {
+        alertHarness.manager->setBatteryAlerts(std::move(alerts));
+    }
     // The sounds the player was asked to play, in order ("play <file>").
     QStringList played() const { return audio->events.filter(QStringLiteral("play ")); }
     QStringList logLines() { return testing_support::loggedMessages(*h.mac.logger); }

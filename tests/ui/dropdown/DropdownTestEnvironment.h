@@ -66,7 +66,8 @@ public:
     DeviceServiceFixture devices{*h.mac.defaults, h.mac.scheduler, *h.mac.logger};
     devices::BluetoothDeviceService& bluetooth = devices.service;
     FakeEnergySamplerService energy;
-    foundation::LocalizationManager localization{*h.mac.defaults, *h.mac.logger, [] { return QStringList{QStringLiteral("en")}; }};
+    foundation::LocalizationManager localization{*h.mac.defaults, *h.mac.logger,
+                                                 [] { return QStringList{QStringLiteral("en")}; }};
     whatsnew::TranslationFeedbackManager translationFeedback{localization, *h.mac.defaults, h.mac.scheduler};
     platform::NoHapticFeedback haptics;
     // The names of the actions called, in order.

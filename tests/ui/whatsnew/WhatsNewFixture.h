@@ -25,7 +25,10 @@ struct WhatsNewFixture {
         return *manager;
     }
     void setLastSeen(const QString& version) { whatsnew::WhatsNewManager::kLastSeenVersion.writeTo(defaults, version); }
-    void setOnboardingDone(bool done) { foundation::onboardingsettings::kHasCompletedOnboarding.writeTo(defaults, done); }
+    void setOnboardingDone(bool done)
+    {
+        foundation::onboardingsettings::kHasCompletedOnboarding.writeTo(defaults, done);
+    }
     QStringList logLines() { return testing_support::loggedMessages(*log); }
 
     testing_support::TempHome home;

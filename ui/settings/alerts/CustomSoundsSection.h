@@ -17,12 +17,13 @@ namespace settings {
 class SettingsCardSection;
 }
 
-namespace alertspage {
-
-struct AlertsPageServices;
 namespace kit {
 class HoverTracker;
 } // namespace kit
+
+namespace alertspage {
+
+struct AlertsPageServices;
 
 // What the import button asks the open panel for. Qt filters by file name, not by content type: the first filter
 // takes the accepted types and other common audio files, the last takes any file, and the custom-sound manager's

@@ -16,7 +16,8 @@ namespace alertspage {
 // preview's look. The critical look is a level of 4 or less while not charging. Colours are those of the dark
 // appearance, as the toast is always dark.
 using ScaledToastLook = overlays::ToastPreviewLook;
-ScaledToastLook scaledToastLook(std::int64_t level, bool isCharging, const QColor& alertColor, battery::AlertType alertType);
+ScaledToastLook scaledToastLook(std::int64_t level, bool isCharging, const QColor& alertColor,
+                                battery::AlertType alertType);
 
 // A still copy of the battery toast's look at its full 340 × 90 pt: the capsule, the level border in the alert's
 // colour, the symbol, the title and an estimate worked out from the level alone. No window, timer or animation: the

@@ -47,7 +47,8 @@ struct ChargingPageSnapshot {
 };
 
 // Reads the snapshot; `battery` may be null. Asks the service for its native hold state once.
-ChargingPageSnapshot chargingPageSnapshot(const charging::ChargingService& service, const battery::BatteryService* battery);
+ChargingPageSnapshot chargingPageSnapshot(const charging::ChargingService& service,
+                                          const battery::BatteryService* battery);
 
 // The blocks of the page's card stack, in the order they can appear.
 enum class ChargingPageBlock {

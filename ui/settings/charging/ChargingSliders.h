@@ -50,7 +50,8 @@ private:
     friend ChargingSliderSection* limitSliderSection(charging::ChargingService&, bool, std::int64_t, std::int64_t,
                                                      QWidget*);
     friend ChargingSliderSection* sailingThresholdSection(charging::ChargingService&, QWidget*);
-    friend ChargingSliderSection* heatThresholdSection(charging::ChargingService&, const battery::BatteryService&, QWidget*);
+    friend ChargingSliderSection* heatThresholdSection(charging::ChargingService&, const battery::BatteryService&,
+                                                       QWidget*);
 
     ChargingSliderSection(Kind kind, charging::ChargingService& service, const battery::BatteryService* battery,
                           bool nativeLimit, double lower, double upper, QWidget* parent);

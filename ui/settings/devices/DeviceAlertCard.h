@@ -23,10 +23,10 @@ namespace battery {
 class SoundPlayer;
 class SoundRegistry;
 } // namespace battery
-namespace devicespage::kit {
+namespace kit {
 class PushButton;
 class SettingsSwitch;
-} // namespace devicespage::kit
+} // namespace kit
 
 namespace devicespage {
 

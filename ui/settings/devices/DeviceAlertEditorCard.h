@@ -33,8 +33,8 @@ namespace devicespage {
 class DeviceAlertEditorCard final : public QWidget {
     Q_OBJECT
 public:
-    DeviceAlertEditorCard(devices::BluetoothDevice device, battery::AlertManager& alertManager, DeviceAlertServices services,
-                          std::function<void()> onClose, QWidget* parent = nullptr);
+    DeviceAlertEditorCard(devices::BluetoothDevice device, battery::AlertManager& alertManager,
+                          DeviceAlertServices services, std::function<void()> onClose, QWidget* parent = nullptr);
 
     // The device's stored alerts, in stored order.
     std::vector<battery::BatteryAlert> deviceAlerts() const;

@@ -64,20 +64,21 @@ public:
             FakeAudioPlayer::factory(audio),
             battery::SoundResources(harness.home.file(QStringLiteral("Resources/Sounds"))), harness.customSounds.get(),
             [](const QString&) {});
-        service = std::make_unique<devices::BluetoothDeviceService>(
-            devices::BluetoothDeviceService::Dependencies{*harness.defaults,
-                                                 harness.notifications,
-                                                 devices::DeviceSourceContext{harness.scheduler, *harness.logger},
-                                                 {bluetooth, registry, classic}});
+        service = std::make_unique<devices::BluetoothDeviceService>(devices::BluetoothDeviceService::Dependencies{
+            *harness.defaults,
+            harness.notifications,
+            devices::DeviceSourceContext{harness.scheduler, *harness.logger},
+            {bluetooth, registry, classic}});
     }
 
     devicespage::DeviceAlertServices alertServices()
     {
         return devicespage::DeviceAlertServices{*harness.registry, *player,
-                                   [this](const battery::BatteryAlert& alert, const devices::BluetoothDevice& device,
-                                          std::optional<std::int64_t> percent) {
-                                       toasts.push_back({alert, device.id, percent});
-                                   }};
+                                                [this](const battery::BatteryAlert& alert,
+                                                       const devices::BluetoothDevice& device,
+                                                       std::optional<std::int64_t> percent) {
+                                                    toasts.push_back({alert, device.id, percent});
+                                                }};
     }
 
     std::unique_ptr<devicespage::DevicesSettingsView> makePage()

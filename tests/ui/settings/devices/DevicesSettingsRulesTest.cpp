@@ -11,7 +11,6 @@ using namespace kit;
 
 namespace {
 
-using namespace devices_page;
 using namespace devicespage;
 using devicerow::batteryOf;
 using devicerow::device;
