@@ -108,13 +108,13 @@ std::shared_ptr<const StringsTable> LocalizationManager::loadTable(const QString
                         .arg(relative, file.errorString()));
         return nullptr;
     }
-    auto parsed = StringsTable::parse(file.readAll());
+    auto parsed = StringsTable::parseShared(file.readAll());
     if (!parsed) {
         logger_.log(QStringLiteral("⚠️ Localization: %1 is malformed (%2); showing English")
                         .arg(relative, parsed.error().describe()));
         return nullptr;
     }
-    return std::make_shared<const StringsTable>(std::move(parsed).value());
+    return std::move(parsed).value();
 }
 
 } // namespace foundation

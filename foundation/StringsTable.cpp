@@ -1,9 +1,12 @@
 #include "foundation/StringsTable.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QStringDecoder>
 
-namespace foundation {
+#include <map>
+#include <mutex>
 
+namespace foundation {
 namespace {
 
 using Failure = platform::Result<StringsTable, StringsTableError>;
@@ -62,6 +65,8 @@ public:
             QString key;
             if (auto error = readQuoted(key, "a quoted key")) return error;
             if (auto error = skipSpaceAndComments()) return error;
+            // Built piece by piece, a string has spare room; a table is kept for the whole run.
+            key.squeeze();
             if (!atEnd() && peek() == u';') {
                 ++pos_;
                 entries.insert(key, key);
@@ -75,7 +80,13 @@ public:
             if (auto error = skipSpaceAndComments()) return error;
             if (atEnd() || peek() != u';') return fail(QStringLiteral("expected ';' after the value"), tokenEndLine_);
             ++pos_;
-            entries.insert(key, value);
+            // Nearly every entry of the English table is its own key: the value then shares the key's characters.
+            if (value == key) {
+                entries.insert(key, key);
+            } else {
+                value.squeeze();
+                entries.insert(key, value);
+            }
         }
     }
 
@@ -212,6 +223,28 @@ platform::Result<StringsTable, StringsTableError> StringsTable::parse(const QByt
     if (std::optional<StringsTableError> error = Parser(*text).run(table.entries_))
         return Failure::failure(std::move(*error));
     return Failure::success(std::move(table));
+}
+
+platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>
+StringsTable::parseShared(const QByteArray& bytes)
+{
+    using Shared = platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>;
+    static std::mutex mutex;
+    static std::map<QByteArray, std::weak_ptr<const StringsTable>> tables; // by the SHA-256 of their bytes
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = tables.find(digest); found != tables.end())
+            if (std::shared_ptr<const StringsTable> table = found->second.lock()) return Shared::success(table);
+    }
+    // Parsed outside the lock; two threads that race on the same bytes each parse, and the later one is kept.
+    auto parsed = parse(bytes);
+    if (!parsed) return Shared::failure(parsed.error());
+    auto table = std::make_shared<const StringsTable>(std::move(parsed).value());
+    const std::lock_guard lock(mutex);
+    std::erase_if(tables, [](const auto& entry) { return entry.second.expired(); });
+    tables[digest] = table;
+    return Shared::success(std::move(table));
 }
 
 std::optional<QString> StringsTable::value(const QString& key) const

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace foundation {
@@ -37,6 +38,10 @@ struct StringsTableError {
 class StringsTable {
 public:
     static platform::Result<StringsTable, StringsTableError> parse(const QByteArray& bytes);
+    // As parse, but bytes equal to those of a table still in use anywhere in the process give that same table: the
+    // app's own texts and the widget previews read one file, and each copy holds some hundred KiB. Any thread.
+    static platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>
+    parseShared(const QByteArray& bytes);
 
     std::optional<QString> value(const QString& key) const;
     bool contains(const QString& key) const { return entries_.contains(key); }

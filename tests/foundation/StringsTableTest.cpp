@@ -102,4 +102,34 @@ TEST(StringsTable, EmptyAndCommentOnlyTablesAreEmpty)
     }
 }
 
+TEST(StringsTable, SharedParsesOfEqualBytesAreOneTableThatLivesOnlyWhileHeld)
+{
+    std::weak_ptr<const StringsTable> watched;
+    {
+        const auto first = StringsTable::parseShared(QByteArray(kTable));
+        const auto again = StringsTable::parseShared(QByteArray(kTable));
+        const auto other = StringsTable::parseShared(QByteArray("\"Plain\" = \"Einfach\";"));
+        ASSERT_TRUE(first && again && other);
+        EXPECT_EQ(first.value().get(), again.value().get());
+        EXPECT_NE(first.value().get(), other.value().get());
+        EXPECT_EQ(first.value()->value(QStringLiteral("Plain")), QStringLiteral("Schlicht, later"));
+        EXPECT_EQ(other.value()->value(QStringLiteral("Plain")), QStringLiteral("Einfach"));
+        watched = first.value();
+    }
+    EXPECT_TRUE(watched.expired()) << "the process-wide index must not keep a table nobody uses";
+    const auto reparsed = StringsTable::parseShared(QByteArray(kTable));
+    ASSERT_TRUE(reparsed);
+    EXPECT_EQ(reparsed.value()->value(QStringLiteral("Same")), QStringLiteral("Same"));
+}
+
+TEST(StringsTable, SharedParseOfMalformedBytesFailsEveryTime)
+{
+    const QByteArray bytes("\"A\" = \"1\";\n\"B\" = \"2\"\n");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto parsed = StringsTable::parseShared(bytes);
+        ASSERT_FALSE(parsed) << attempt;
+        EXPECT_EQ(parsed.error().line, 2) << attempt;
+    }
+}
+
 } // namespace

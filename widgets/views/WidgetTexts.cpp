@@ -38,8 +38,9 @@ WidgetTranslator WidgetTranslator::parse(const QString& code)
     QFile file(QString::fromLatin1(LocalizationManager::kBundledTablesFolder) + u'/' + out.code_ +
                QStringLiteral(".lproj/") + QString::fromLatin1(LocalizationManager::kTableFileName));
     if (!file.open(QIODevice::ReadOnly)) return out;
-    auto parsed = StringsTable::parse(file.readAll());
-    if (parsed) out.table_ = std::make_shared<const StringsTable>(std::move(parsed.value()));
+    // Shared with the app's own table when both are in one language.
+    auto parsed = StringsTable::parseShared(file.readAll());
+    if (parsed) out.table_ = std::move(parsed).value();
     return out;
 }
 
