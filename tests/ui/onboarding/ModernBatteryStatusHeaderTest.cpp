@@ -12,7 +12,6 @@ using namespace kit;
 
 namespace {
 
-using namespace onboarding;
 using namespace onboarding::statusheader;
 using namespace std::chrono_literals;
 

@@ -30,7 +30,6 @@ using namespace whatsnew;
 
 namespace {
 
-using namespace whatsnew;
 using platform::Value;
 using testing::ElementsAre;
 
