@@ -36,9 +36,24 @@ protected:
         testing_support::stop(sim_);
     }
 
+    // Whether the running app's battery service last saw the Mac on battery: it logs the plug state it starts
+    // with (only when plugged in) before its "initialized" line, and every change after it.
+    bool appSeesUnplugged() const
+    {
+        const QString log = home_.log();
+        const qsizetype started = log.lastIndexOf(QStringLiteral("BatteryService initialized"));
+        if (started < 0) return false;
+        const qsizetype on = log.lastIndexOf(QStringLiteral("Charging state changed: ON"));
+        return on < log.lastIndexOf(QStringLiteral("Charging state changed: OFF")) ||
+               on < log.lastIndexOf(QStringLiteral("IOKit power source notifications registered"), started);
+    }
+
+    // Plugs back in only once the app has seen the cable go: on a loaded machine both changes could otherwise
+    // reach it in one power-source read, and it would see no plug-in at all.
     void replug()
     {
         ASSERT_EQ(home_.simulator({QStringLiteral("unplug")}), 0);
+        ASSERT_TRUE(testing_support::waitFor([&] { return appSeesUnplugged(); }, 30000)) << home_.logTail();
         ASSERT_EQ(home_.simulator({QStringLiteral("plug")}), 0);
     }
 
