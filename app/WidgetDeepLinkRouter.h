@@ -4,6 +4,7 @@
 #include "devices/BluetoothAuthorization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Setting.h"
+#include "platform/SystemSettingsPanes.h"
 #include "ui/settings/SettingsPage.h"
 #include "widgets/model/WidgetShared.h"
 
@@ -30,10 +31,8 @@ class AmbrelAppDelegate;
 // devices show the settings window on their page. Main thread only; every reference must outlive it.
 class WidgetDeepLinkRouter final {
 public:
-    static constexpr const char* kBluetoothSettingsURL =
-        "x-apple.systempreferences:com.apple.Bluetooth-Settings.extension";
-    static constexpr const char* kBluetoothPrivacyURL =
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_Bluetooth";
+    static constexpr const char* kBluetoothSettingsURL = platform::settingspanes::kBluetooth;
+    static constexpr const char* kBluetoothPrivacyURL = platform::settingspanes::kBluetoothPrivacy;
     static constexpr platform::Duration kNavigateDelay{350};
 
     struct Hooks {

@@ -4,6 +4,7 @@
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
 #include "platform/ServiceManagement.h"
+#include "platform/SystemSettingsPanes.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -61,7 +62,7 @@ public:
 
     static constexpr platform::Duration kApprovalPollInterval{2000};
     static constexpr platform::Duration kAutoRecheckThrottle{60'000};
-    static constexpr const char* kLoginItemsURL = "x-apple.systempreferences:com.apple.LoginItems-Settings.extension";
+    static constexpr const char* kLoginItemsURL = platform::settingspanes::kLoginItems;
 
     using URLOpener = std::function<void(const QUrl&)>;
 

@@ -1,5 +1,7 @@
 #include "energy/EnergyDataExporter.h"
 
+#include "foundation/InternetDateTime.h"
+
 #include "platform/AtomicFile.h"
 #include "platform/SerialQueue.h"
 #include "platform/SystemInfo.h"
@@ -110,17 +112,12 @@ private:
 
 } // namespace
 
-QString internetDateTime(const QDateTime& instant)
-{
-    return instant.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
-}
-
 platform::Result<QByteArray, ExportError> encode(const Snapshot& snapshot, const Header& header)
 {
     Encoder encoder;
     QJsonObject root{
         {QStringLiteral("schemaVersion"), kSchemaVersion},
-        {QStringLiteral("exportedAt"), internetDateTime(header.exportedAt)},
+        {QStringLiteral("exportedAt"), foundation::internetDateTime(header.exportedAt)},
         {QStringLiteral("macModel"), header.macModel},
         {QStringLiteral("macOSVersion"), header.macOSVersion},
     };

@@ -82,9 +82,6 @@ enum class ExportError {
     nonFiniteNumber, // a Double that JSON cannot express (NaN or infinite)
 };
 
-// "yyyy-MM-ddTHH:mm:ssZ" in UTC, no fractional seconds.
-QString internetDateTime(const QDateTime& instant);
-
 // The document for a snapshot; fails, with no bytes, when a Double is NaN or infinite.
 platform::Result<QByteArray, ExportError> encode(const Snapshot& snapshot, const Header& header);
 

@@ -1,5 +1,6 @@
 #include "foundation/DiagnosticsReport.h"
 
+#include "foundation/InternetDateTime.h"
 #include "foundation/LogManager.h"
 #include "platform/BundleInfo.h"
 #include "platform/Scheduler.h"
@@ -61,13 +62,6 @@ QString pinState(const PinReportRow& pin, const std::vector<PinSegmentState>& se
 }
 
 } // namespace
-
-QString internetDateTime(const QDateTime& time)
-{
-    QDateTime utc = time.toUTC();
-    utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
-    return utc.toString(Qt::ISODate);
-}
 
 QString settingValueText(const platform::Value& value)
 {

@@ -176,8 +176,6 @@ QString helperRegistrationStatus(std::optional<std::int64_t> status);
 // The standard text form of a setting: Booleans 1/0, numbers in decimal, texts as
 // they are, dates as "yyyy-MM-dd HH:mm:ss +0000".
 QString settingValueText(const platform::Value& value);
-// ISO 8601 in UTC to the second, ending in "Z" ("2025-03-14T09:26:53Z").
-QString internetDateTime(const QDateTime& time);
 
 // The report's text when asked for on the logger's own queue.
 inline constexpr const char* kDiagnosticsReportOnLoggerQueue =

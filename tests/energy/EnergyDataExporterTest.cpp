@@ -1,6 +1,7 @@
 #include "energy/EnergyDataExporter.h"
 
 #include "fakes/FakeSystemInfo.h"
+#include "foundation/InternetDateTime.h"
 #include "foundation/LogManager.h"
 #include "platform/SerialQueue.h"
 #include "tests/support/TempHome.h"
@@ -213,7 +214,7 @@ TEST(EnergyDataExporterTest, NonFiniteNumberFailsWithoutBytes)
 TEST(EnergyDataExporterTest, ExportTimeIsUtcWholeSeconds)
 {
     const QDateTime berlin(QDate(2024, 7, 1), QTime(0, 15, 59, 999), QTimeZone(QByteArrayLiteral("Europe/Berlin")));
-    EXPECT_EQ(internetDateTime(berlin), QStringLiteral("2024-06-30T22:15:59Z"));
+    EXPECT_EQ(foundation::internetDateTime(berlin), QStringLiteral("2024-06-30T22:15:59Z"));
 }
 
 TEST(EnergyDataExporterTest, HardwareModelReadsSysctlUpToTheFirstZero)

@@ -4,6 +4,7 @@
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeSystemInfo.h"
 #include "foundation/BatteryReportSection.h"
+#include "foundation/InternetDateTime.h"
 #include "foundation/LogManager.h"
 #include "platform/BackgroundWork.h"
 #include "platform/BundleInfo.h"

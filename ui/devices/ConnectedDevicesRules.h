@@ -2,6 +2,7 @@
 
 #include "devices/BluetoothAuthorization.h"
 #include "devices/BluetoothDevice.h"
+#include "platform/SystemSettingsPanes.h"
 
 #include <QtCore/QString>
 
@@ -71,7 +72,6 @@ struct PermissionNudgeTexts {
 PermissionNudgeTexts permissionNudgeTexts(devices::BluetoothAuthorization authorization);
 
 // The Bluetooth page of the system's privacy settings.
-inline constexpr const char* kBluetoothPrivacySettingsURL =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Bluetooth";
+inline constexpr const char* kBluetoothPrivacySettingsURL = platform::settingspanes::kBluetoothPrivacy;
 
 } // namespace devicesui

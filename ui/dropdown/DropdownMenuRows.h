@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/AppLanguage.h"
+#include "platform/SystemSettingsPanes.h"
 #include "ui/kit/ColorScheme.h"
 
 #include <QtGui/QColor>
@@ -48,7 +49,7 @@ class DropdownMenuRows : public QWidget {
 
 public:
     static constexpr int kDividerInset = 42;
-    static constexpr const char* kBatterySettingsURL = "x-apple.systempreferences:com.apple.preference.battery";
+    static constexpr const char* kBatterySettingsURL = platform::settingspanes::kBattery;
     static constexpr const char* kQuitReason = "Menu bar: Quit Ambrel";
 
     explicit DropdownMenuRows(DropdownEnvironment& env, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SystemSettingsPanes.h"
 #include "ui/kit/PushButton.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/kit/SymbolProvider.h"
@@ -22,7 +23,7 @@ namespace chargingpage {
 // column beside it, 8 pt apart); the page or the Charge Limit card pads and frames it. Texts are looked up when the
 // note is built; the page rebuilds its notes on every change of the service.
 
-inline constexpr const char* kBatterySettingsURL = "x-apple.systempreferences:com.apple.preference.battery";
+inline constexpr const char* kBatterySettingsURL = platform::settingspanes::kBattery;
 
 // Asks the workspace to open the Battery pane, from work (the system answers from another process); a refusal
 // shows nothing.

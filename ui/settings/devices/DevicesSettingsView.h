@@ -2,6 +2,7 @@
 
 #include "devices/BluetoothAuthorization.h"
 #include "platform/Setting.h"
+#include "platform/SystemSettingsPanes.h"
 #include "ui/settings/devices/DeviceAlertCard.h"
 #include "ui/settings/devices/DeviceSettingsRow.h"
 
@@ -65,8 +66,7 @@ DevicesSupportMail devicesSupportMail();
 class DevicesSettingsView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char* kBluetoothPrivacyURL =
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_Bluetooth";
+    static constexpr const char* kBluetoothPrivacyURL = platform::settingspanes::kBluetoothPrivacy;
 
     struct Dependencies {
         devices::BluetoothDeviceService& bluetoothService;
