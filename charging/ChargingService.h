@@ -306,7 +306,6 @@ private:
 
     // Internal state.
     QPointer<battery::BatteryService> battery_;
-    bool started_ = false;
     std::optional<QDateTime> lastSystemWakeAt_;
     mutable std::optional<QString> osBuildVersion_;
     ChargingToasts toasts_{deps_.log};
