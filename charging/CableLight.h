@@ -85,13 +85,15 @@ public:
     bool isReasserting() const { return reassertTimer_.isActive(); }
     int consecutiveFailures() const { return consecutiveFailures_; }
 
-    // Developer tools.
+    // Developer tools: read the light's keys, write one raw value (then read them again), and write back the ACLC value
+    // the first probe saw. Their outcome shows in lastProbeResult().
     void probeKeys();
     void writeRawValue(const QString& key, std::int64_t value);
     void restoreOriginalValue();
     // The first value byte of each key the probe report lists with bytes ("KEY  ok size=N type=T  bytes=HEX…"):
     // two hexadecimal digits after "bytes="; a line without them gives nothing.
     static std::map<QString, std::int64_t> firstBytes(const QString& report);
+    // The developer readouts: the last probe report (or why there is none), and each probed key's value as first seen.
     const QString& lastProbeResult() const { return lastProbeResult_; }
     const std::map<QString, std::int64_t>& originalValues() const { return originalValues_; }
 

@@ -1,10 +1,9 @@
 #include "charging/ChargingService.h"
 
-#include "charging/ChargingStateKeys.h"
-
 #include "battery/BatteryService.h"
 #include "battery/ChargeControlSettings.h"
 #include "charging/ChargeHoldFacts.h"
+#include "charging/ChargingServiceHosts.h"
 #include "charging/DischargeSafetyLatch.h"
 #include "charging/NativeChargeLimitClient.h"
 #include "charging/OsBuildVersion.h"
@@ -29,10 +28,11 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
     if (deps_.bundlePath.isEmpty()) deps_.bundlePath = platform::BundleInfo::main().bundlePath();
     if (deps_.homePath.isEmpty()) deps_.homePath = QDir::homePath();
 
+    hosts_ = std::make_unique<Hosts>(*this);
     helper_ = std::make_unique<HelperClient>(deps_.makeHelperConnection, deps_.scheduler);
     // No connection while the helper is not running or is being reinstalled.
     helper_->setConnectionGate([this] { return helperStatus_.isRunning() && !lifecycle_->reinstall().isRunning(); });
-    connect(helper_.get(), &HelperClient::connectionLost, this, [this] { resetHelperConnection(); });
+    connect(helper_.get(), &HelperClient::connectionLost, this, [this] { hosts_->resetHelperConnection(); });
 
     latch_ = std::make_unique<DischargeSafetyLatch>(
         DischargeSafetyLatch::Dependencies{deps_.defaults, deps_.scheduler, deps_.log, deps_.userNotifications,
@@ -53,32 +53,25 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
             });
 
     nativeClient_ = std::make_unique<NativeChargeLimitClient>(deps_.nativeChargeLimit, deps_.log);
-    nativeMode_ = std::make_unique<NativeLimitMode>(static_cast<NativeLimitMode::Host&>(*this), *nativeClient_,
-                                                    deps_.defaults, deps_.scheduler, deps_.log);
-    firmwareModes_ =
-        std::make_unique<FirmwareLimitModes>(static_cast<FirmwareLimitModes::Host&>(*this), *helper_, deps_.log);
-    requests_ = std::make_unique<ChargeInhibitRequests>(static_cast<ChargeInhibitRequests::Host&>(*this), *helper_,
-                                                        deps_.scheduler, deps_.log);
-    inhibitMode_ = std::make_unique<InhibitKeysMode>(static_cast<InhibitKeysMode::Host&>(*this), *requests_, *latch_,
-                                                     deps_.defaults, deps_.scheduler, deps_.log);
+    nativeMode_ =
+        std::make_unique<NativeLimitMode>(*hosts_, *nativeClient_, deps_.defaults, deps_.scheduler, deps_.log);
+    firmwareModes_ = std::make_unique<FirmwareLimitModes>(*hosts_, *helper_, deps_.log);
+    requests_ = std::make_unique<ChargeInhibitRequests>(*hosts_, *helper_, deps_.scheduler, deps_.log);
+    inhibitMode_ =
+        std::make_unique<InhibitKeysMode>(*hosts_, *requests_, *latch_, deps_.defaults, deps_.scheduler, deps_.log);
     capabilityProbe_ = std::make_unique<CapabilityProbe>(
-        static_cast<CapabilityProbe::Host&>(*this),
-        CapabilityProbe::Dependencies{*helper_, *nativeClient_, *nativeMode_, *firmwareModes_, deps_.defaults,
-                                      deps_.scheduler, deps_.systemInfo, deps_.log});
-    sleepPrevention_ = std::make_unique<SleepPrevention>(static_cast<SleepPrevention::Host&>(*this),
-                                                         deps_.powerAssertions, deps_.log, deps_.background);
-    cableLight_ =
-        std::make_unique<CableLight>(static_cast<CableLight::Host&>(*this), *helper_, deps_.scheduler, deps_.log);
+        *hosts_, CapabilityProbe::Dependencies{*helper_, *nativeClient_, *nativeMode_, *firmwareModes_, deps_.defaults,
+                                               deps_.scheduler, deps_.systemInfo, deps_.log});
+    sleepPrevention_ = std::make_unique<SleepPrevention>(*hosts_, deps_.powerAssertions, deps_.log, deps_.background);
+    cableLight_ = std::make_unique<CableLight>(*hosts_, *helper_, deps_.scheduler, deps_.log);
     quit_ = std::make_unique<QuitRelease>(*requests_, *cableLight_, deps_.scheduler);
-    decision_ = std::make_unique<ChargingDecision>(static_cast<ChargingDecision::Host&>(*this),
-                                                   ChargingDecision::Parts{*inhibitMode_, *firmwareModes_, *nativeMode_,
-                                                                           *requests_, *sleepPrevention_, *cableLight_,
-                                                                           *quit_});
+    decision_ = std::make_unique<ChargingDecision>(
+        *hosts_, ChargingDecision::Parts{*inhibitMode_, *firmwareModes_, *nativeMode_, *requests_, *sleepPrevention_,
+                                         *cableLight_, *quit_});
     lifecycle_ = std::make_unique<HelperLifecycle>(
-        static_cast<HelperLifecycle::Host&>(*this),
-        HelperLifecycle::Dependencies{deps_.scheduler, deps_.log, deps_.defaults, deps_.serviceManagement, systemQueue_,
-                                      *helper_, deps_.makeHelperConnection, deps_.bundlePath, deps_.homePath,
-                                      deps_.openURL, deps_.logSnag});
+        *hosts_, HelperLifecycle::Dependencies{deps_.scheduler, deps_.log, deps_.defaults, deps_.serviceManagement,
+                                               systemQueue_, *helper_, deps_.makeHelperConnection, deps_.bundlePath,
+                                               deps_.homePath, deps_.openURL, deps_.logSnag});
 
     observers_.push_back(deps_.notifications.addObserver(
         QString::fromLatin1(platform::kApplicationDidBecomeActiveNotification), nullptr,
@@ -87,8 +80,7 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
         QString::fromLatin1(platform::kWorkspaceDidWakeNotification), nullptr, [this](const platform::Notification&) {
             deps_.scheduler.post(guarded([this] { lastSystemWakeAt_ = deps_.scheduler.now(); }));
         }));
-    settingHandlers_ = std::make_unique<ChargeSettingHandlers>(static_cast<ChargeSettingHandlers::Host&>(*this),
-                                                               settings_, deps_.defaults, deps_.scheduler);
+    settingHandlers_ = std::make_unique<ChargeSettingHandlers>(*hosts_, settings_, deps_.defaults, deps_.scheduler);
     settings_.setController({[this] { return helperStatus_.isRunning(); },
                              // Switching management on has already registered it; a second request is only for a
                              // helper that is not registered at all or failed to.
@@ -174,6 +166,10 @@ void ChargingService::setCableLEDSupported(bool value)
 {
     publish(cableLEDSupported_, value, &ChargingService::cableLEDSupportedChanged);
 }
+void ChargingService::setMacOSChargingInterference(bool value)
+{
+    publish(macOSChargingInterference_, value, &ChargingService::macOSChargingInterferenceChanged);
+}
 void ChargingService::setDebugEmulation(const DebugEmulation& emulation)
 {
     publish(debugEmulation_, emulation, &ChargingService::debugEmulationChanged);
@@ -184,16 +180,6 @@ void ChargingService::previewChargingPausedByUs(bool paused)
     log(QStringLiteral("ChargingService: 🧪 debug: isChargingPausedByUs shown as %1 (nothing sent to the helper)")
             .arg(paused ? QStringLiteral("true") : QStringLiteral("false")));
     setChargingPausedByUs(paused);
-}
-
-void ChargingService::tripDischargeSafetyLatch(DischargeSafetyReason reason)
-{
-    latch_->trip(reason);
-}
-
-void ChargingService::clearDischargeSafetyLatch()
-{
-    latch_->clearForDebug();
 }
 
 void ChargingService::setDischargingByUs(bool value)
@@ -324,28 +310,6 @@ rules::Inputs ChargingService::chargingInputs() const
     return in;
 }
 
-void ChargingService::resetHold()
-{
-    requests_->forgetAppliedAllowCharging();
-    inhibitMode_->forgetReachedLimit();
-    firmwareModes_->forgetApplied();
-}
-
-void ChargingService::autoDischargeDidChange(bool enabled)
-{
-    latch_->autoDischargeDidChange(enabled);
-}
-
-void ChargingService::announceLimitPercent(std::int64_t percent)
-{
-    Q_EMIT limitPercentChanged(percent);
-}
-
-void ChargingService::settingDidChange()
-{
-    Q_EMIT changed();
-}
-
 void ChargingService::scheduleReevaluate()
 {
     settingHandlers_->scheduleReevaluate();
@@ -358,54 +322,6 @@ void ChargingService::reevaluate()
     decision_->run();
 }
 
-std::optional<InhibitKeysMode::BatteryFacts> ChargingService::measuredBattery() const
-{
-    if (!battery_) return std::nullopt;
-    return InhibitKeysMode::BatteryFacts{battery_->percent(), battery_->temperature(), battery_->isCharging()};
-}
-
-void ChargingService::preventingSleepDidChange(bool preventing)
-{
-    setPreventingSleep(preventing);
-}
-void ChargingService::interferenceDidChange(bool interfering)
-{
-    publish(macOSChargingInterference_, interfering, &ChargingService::macOSChargingInterferenceChanged);
-}
-void ChargingService::reassertHold()
-{
-    inhibitMode_->reassert();
-}
-void ChargingService::decideAgain()
-{
-    reevaluate();
-}
-
-std::optional<CableLight::Facts> ChargingService::lightFacts() const
-{
-    if (!battery_) return std::nullopt;
-    CableLight::Facts facts;
-    facts.manageEnabled = manageEnabled();
-    facts.cableLEDEnabled = cableLEDEnabled();
-    facts.supported = cableLEDSupported_;
-    facts.isDischargingByUs = isDischargingByUs_;
-    facts.isHeatPausedByUs = isHeatPausedByUs_;
-    facts.isCharging = battery_->isCharging();
-    facts.lastAppliedDischarge = requests_->lastAppliedDischarge();
-    facts.percent = battery_->percent();
-    facts.effectiveLimit = effectiveLimit();
-    return facts;
-}
-void ChargingService::lastLEDProbeResultDidChange(const QString& result)
-{
-    Q_EMIT lastLEDProbeResultChanged(result);
-    Q_EMIT changed();
-}
-void ChargingService::ledOriginalValuesDidChange(const std::map<QString, std::int64_t>& values)
-{
-    Q_EMIT ledOriginalValuesChanged(values);
-    Q_EMIT changed();
-}
 void ChargingService::systemHoldingChargeDidChange(bool holding)
 {
     ChargingToasts::SystemHold hold;
@@ -415,43 +331,10 @@ void ChargingService::systemHoldingChargeDidChange(bool holding)
     hold.overrideActive = chargeLimitOverrideActive();
     if (battery_) hold.percent = battery_->percent();
     hold.limitPercent = limitPercent();
-    if (const auto kind = toasts_.systemHoldDidChange(hold)) notify(*kind);
-}
-
-void ChargingService::releaseSleepAssertion()
-{
-    sleepPrevention_->updateSleepAssertion(false);
-}
-
-void ChargingService::notify(NotificationKind kind)
-{
-    Q_EMIT chargingNotificationRequested(kind);
+    if (const auto kind = toasts_.systemHoldDidChange(hold)) Q_EMIT chargingNotificationRequested(*kind);
 }
 
 // --- helper requests
-
-void ChargingService::chargingPauseConfirmed()
-{
-    if (const auto kind = toasts_.pauseConfirmed(isHeatPausedByUs_)) notify(*kind);
-}
-
-void ChargingService::resetHelperConnection()
-{
-    helper_->resetConnection();
-    requests_->forgetApplied();
-    firmwareModes_->forgetApplied();
-    cableLight_->forgetApplied();
-}
-
-void ChargingService::noteHelperReplied()
-{
-    lifecycle_->health().noteHelperReplied();
-}
-
-void ChargingService::recordXPCFailure(const QString& description, const QString& context)
-{
-    lifecycle_->health().recordXPCFailure(description, context);
-}
 
 void ChargingService::setLowPowerMode(bool on, LowPowerModeCompletion completion)
 {
@@ -463,63 +346,7 @@ void ChargingService::prepareForQuit(std::function<void()> done)
     quit_->run(helperStatus_.isRunning(), isDischargingByUs_, std::move(done));
 }
 
-// --- the capability probe
-
-void ChargingService::probeCapabilities()
-{
-    capabilityProbe_->probe();
-}
-
-void ChargingService::stopForcedDischarge()
-{
-    setForceDischargeActive(false);
-}
-
-// --- NativeLimitMode::Host
-
-void ChargingService::adoptLimitPercent(std::int64_t percent)
-{
-    setLimitPercent(percent);
-}
-void ChargingService::setChargeLimitOverride(bool active)
-{
-    setChargeLimitOverrideActive(active);
-}
-
-void ChargingService::setErrors(std::optional<QString> lastError, std::optional<QString> nativeError)
-{
-    setLastErrorMessage(std::move(lastError));
-    setNativeLimitError(std::move(nativeError));
-}
-
-void ChargingService::releaseSleepAssertionAndPause()
-{
-    releaseSleepAssertion();
-    setChargingPausedByUs(false);
-}
-
-std::optional<NativeLimitMode::BatteryFacts> ChargingService::battery() const
-{
-    if (!battery_) return std::nullopt;
-    NativeLimitMode::BatteryFacts facts;
-    facts.isCharging = battery_->isCharging();
-    facts.measuredIsCharging = battery_->isCharging();
-    facts.measuredPercent = battery_->percent();
-    facts.isDrainingOnAC = battery_->isDrainingOnAC();
-    return facts;
-}
-
-void ChargingService::notePluggedForNotifications(bool plugged)
-{
-    toasts_.notePlugged(plugged);
-}
-
 // --- the helper's life
-
-bool ChargingService::helperIsWanted() const
-{
-    return manageEnabled() || state::kLowPowerHelperOptIn.readFrom(deps_.defaults);
-}
 
 void ChargingService::registerHelper()
 {
@@ -536,19 +363,6 @@ void ChargingService::uninstallHelper()
 void ChargingService::openLoginItemsSettings()
 {
     lifecycle_->registration().openLoginItemsSettings();
-}
-void ChargingService::releaseChargeControls()
-{
-    requests_->sendChargingAllowed(true);
-    requests_->sendBatteryDischarge(false);
-}
-void ChargingService::reinstallHelper()
-{
-    lifecycle_->health().reinstallHelper();
-}
-void ChargingService::probeHelperAgain(const QString& reason, bool resetAutoReinstall)
-{
-    lifecycle_->health().probeHelperAgain(reason, resetAutoReinstall);
 }
 
 } // namespace charging

@@ -74,17 +74,7 @@ inline constexpr const char* kDischargeStateDidChangeNotification = "io.tarnwick
 //
 // Every command that changes the hardware is remembered as last applied (empty = unknown); a decision sends only
 // when the wanted value differs. A dropped connection, a failed reply or a setting that alters the hold forgets it.
-class ChargingService : public QObject,
-                        private NativeLimitMode::Host,
-                        private FirmwareLimitModes::Host,
-                        private HelperLifecycle::Host,
-                        private SleepPrevention::Host,
-                        private CableLight::Host,
-                        private CapabilityProbe::Host,
-                        private ChargeInhibitRequests::Host,
-                        private InhibitKeysMode::Host,
-                        private ChargeSettingHandlers::Host,
-                        private ChargingDecision::Host {
+class ChargingService : public QObject {
     Q_OBJECT
 
 public:
@@ -116,18 +106,6 @@ public:
     };
 
     static constexpr platform::Duration kDebounce = ChargeSettingHandlers::kDebounce;
-    static constexpr platform::Duration kInhibitReassertInterval = InhibitKeysMode::kReassertInterval;
-    static constexpr platform::Duration kNativeSyncInterval = CapabilityProbe::kNativeSyncInterval;
-    static constexpr platform::Duration kFirmwareManagedReassertInterval =
-        CapabilityProbe::kFirmwareManagedReassertInterval;
-    static constexpr platform::Duration kLowPowerModeDeadline = ChargeInhibitRequests::kLowPowerModeDeadline;
-    // A refused release (discharge off, or charging allowed again) is retried after 5 s, doubling to 60 s.
-    static constexpr platform::Duration kReleaseRetryFirst = ChargeInhibitRequests::kReleaseRetryFirst;
-    static constexpr platform::Duration kReleaseRetryLongest = ChargeInhibitRequests::kReleaseRetryLongest;
-    // How long quitting waits for the helper to confirm a discharge release.
-    static constexpr platform::Duration kQuitReleaseWait = ChargeInhibitRequests::kQuitReleaseWait;
-    // How long quitting waits after the cable light's last write, which is not answered, so that it goes out.
-    static constexpr platform::Duration kQuitLightPause = QuitRelease::kLightPause;
     static constexpr std::int64_t kExpectedHelperProtocol = 7;
 
     using LowPowerModeCompletion = ChargeInhibitRequests::LowPowerModeCompletion;
@@ -148,8 +126,8 @@ public:
     // A value outside the setting's range is refused and nothing is stored.
     battery::ChargeControlSettings& settings() { return settings_; }
     const battery::ChargeControlSettings& settings() const { return settings_; }
-    bool manageEnabled() const override { return settings_.manageEnabled.get(); }
-    std::int64_t limitPercent() const override { return settings_.limitPercent.get(); }
+    bool manageEnabled() const { return settings_.manageEnabled.get(); }
+    std::int64_t limitPercent() const { return settings_.limitPercent.get(); }
     bool sailingModeEnabled() const { return settings_.sailingModeEnabled.get(); }
     std::int64_t sailingThresholdPercent() const { return settings_.sailingThresholdPercent.get(); }
     bool heatProtectionEnabled() const { return settings_.heatProtectionEnabled.get(); }
@@ -157,8 +135,8 @@ public:
     bool sleepPreventionEnabled() const { return settings_.sleepPreventionEnabled.get(); }
     bool cableLEDEnabled() const { return settings_.cableLEDEnabled.get(); }
     bool autoDischargeEnabled() const { return settings_.autoDischargeEnabled.get(); }
-    bool forceDischargeActive() const override { return settings_.forceDischargeActive.get(); }
-    bool chargeLimitOverrideActive() const override { return settings_.limitOverrideActive.get(); }
+    bool forceDischargeActive() const { return settings_.forceDischargeActive.get(); }
+    bool chargeLimitOverrideActive() const { return settings_.limitOverrideActive.get(); }
     void setManageEnabled(bool enabled) { settings_.manageEnabled.set(enabled); }
     void setLimitPercent(std::int64_t percent) { settings_.limitPercent.set(percent); }
     void setSailingModeEnabled(bool enabled) { settings_.sailingModeEnabled.set(enabled); }
@@ -172,26 +150,22 @@ public:
     void setChargeLimitOverrideActive(bool active) { settings_.limitOverrideActive.set(active); }
 
     // Published state.
-    ChargingHelperStatus helperStatus() const override { return helperStatus_; }
-    bool isChargingPausedByUs() const override { return isChargingPausedByUs_; }
-    bool isHeatPausedByUs() const override { return isHeatPausedByUs_; }
-    bool isDischargingByUs() const override { return isDischargingByUs_; }
+    ChargingHelperStatus helperStatus() const { return helperStatus_; }
+    bool isChargingPausedByUs() const { return isChargingPausedByUs_; }
+    bool isHeatPausedByUs() const { return isHeatPausedByUs_; }
+    bool isDischargingByUs() const { return isDischargingByUs_; }
     bool isPreventingSleep() const { return isPreventingSleep_; }
     const std::optional<QString>& lastErrorMessage() const { return lastErrorMessage_; }
     std::optional<std::int64_t> helperProtocolVersion() const { return helperProtocolVersion_; }
-    bool helperNeedsRestart() const override { return helperNeedsRestart_; }
-    ChargingCapabilityMode capabilityMode() const override { return capabilityMode_; }
+    bool helperNeedsRestart() const { return helperNeedsRestart_; }
+    ChargingCapabilityMode capabilityMode() const { return capabilityMode_; }
     bool dischargeSafetyLatched() const { return dischargeSafetyLatched_; }
     std::optional<DischargeSafetyReason> dischargeSafetyReason() const { return dischargeSafetyReason_; }
-    std::optional<QString> nativeLimitError() const override { return nativeLimitError_; }
+    std::optional<QString> nativeLimitError() const { return nativeLimitError_; }
     bool cableLEDSupported() const { return cableLEDSupported_; }
     bool macOSChargingInterference() const { return macOSChargingInterference_; }
-    // The developer tools' light readouts: the last probe report (or why there is none), and each probed key's value
-    // as first seen.
-    const QString& lastLEDProbeResult() const { return cableLight_->lastProbeResult(); }
-    const std::map<QString, std::int64_t>& ledOriginalValues() const { return cableLight_->originalValues(); }
     // The app has stopped fighting macOS's own charging controls in the current hold.
-    bool yieldedToMacOSControls() const override { return sleepPrevention_->yieldedToMacOSControls(); }
+    bool yieldedToMacOSControls() const { return sleepPrevention_->yieldedToMacOSControls(); }
 
     // The developer tools' emulation switches: they change only what the user interface shows; no decision and no
     // helper call reads them.
@@ -201,23 +175,19 @@ public:
     // The developer tools' previews: a charging toast of the kind (through the same request, and so the same master
     // switch, as a real one), and the paused-by-us flag shown flipped, in memory only (the next confirmed charging
     // write sets it again; nothing is sent).
-    void previewNotification(NotificationKind kind) { notify(kind); }
+    void previewNotification(NotificationKind kind) { Q_EMIT chargingNotificationRequested(kind); }
     void previewChargingPausedByUs(bool paused);
-    // The developer tools' latch buttons: the real latch engaged for the reason (discharge switched off through the
-    // ordinary change handling, stored, logged, notified), or cleared without switching anything on.
-    void tripDischargeSafetyLatch(DischargeSafetyReason reason);
-    void clearDischargeSafetyLatch();
 
     // Derived queries.
     // Charge management holds the battery now, and the control that holds it confirmed it: never a hold the
     // helper or macOS has not acknowledged.
     bool isHoldingCharge() const;
     // The mode as the user interface shows it (the emulation switches first); the decision uses capabilityMode().
-    ChargingCapabilityMode effectiveCapabilityMode() const override;
+    ChargingCapabilityMode effectiveCapabilityMode() const;
     // Discharging now, a discharge applied, or released less than 10 s ago.
     bool isDischargeActiveOrRecent() const;
     // Running, with a helper of protocol 7 or more.
-    bool isHelperReady() const override;
+    bool isHelperReady() const;
     // "kern.osversion", or "?" when unreadable; read once.
     QString osBuildVersion() const;
     // The build string ends in a lowercase letter (a pre-release system).
@@ -232,30 +202,27 @@ public:
     // One pass 0.25 s after the last call (a setting without change handling, such as the heat threshold slider).
     void scheduleReevaluate();
     // Registers the helper's daemon and refreshes the status.
-    void registerHelper() override;
+    void registerHelper();
     void refreshHelperStatus();
     // Releases the charge controls, unregisters the helper's daemon and refreshes (the developer menu).
     void uninstallHelper();
     void openLoginItemsSettings();
-    // The user's reinstall (the helper banner, the developer panel); returns at once.
-    void reinstallHelper();
-    // Forgets the unreachable state and checks the helper afresh ("user-recheck" from the developer panel).
-    void probeHelperAgain(const QString& reason, bool resetAutoReinstall);
     // The explanation of a refused registration, shown instead of the plain status while it applies.
     std::optional<QString> registerFailureGuidance() const
     {
         return lifecycle_->registration().registerFailureGuidance();
     }
     bool isReinstallingHelper() const { return lifecycle_->reinstall().isRunning(); }
+    // The helper's health: the user's reinstall (the helper banner, the developer panel) and the "user-recheck" of
+    // the developer panel go to it directly.
     HelperHealth& helperHealth() { return lifecycle_->health(); }
     // Switches Low Power Mode through the helper; completion runs exactly once, on the main thread.
     void setLowPowerMode(bool on, LowPowerModeCompletion completion);
-    // The charging debug panel's light tools: read the light's keys, write one raw value (then read them again), and
-    // write back the ACLC value the first probe saw. Their outcome shows in lastLEDProbeResult().
-    void probeLEDKeys() { cableLight_->probeKeys(); }
-    void writeLEDValue(const QString& key, std::int64_t value) { cableLight_->writeRawValue(key, value); }
-    void restoreOriginalLEDValue() { cableLight_->restoreOriginalValue(); }
-
+    // The cable light; the charging debug panel's light tools and readouts use it directly (their changes are also
+    // published as lastLEDProbeResultChanged and ledOriginalValuesChanged below).
+    CableLight& cableLight() { return *cableLight_; }
+    const CableLight& cableLight() const { return *cableLight_; }
+    // The discharge safety latch; the developer tools' latch buttons trip and clear it directly.
     DischargeSafetyLatch& dischargeSafetyLatch() { return *latch_; }
     // Where the system calls of the helper's registration run; tests drain it.
     platform::SerialQueue& systemQueue() { return systemQueue_; }
@@ -287,71 +254,29 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Interface: NativeLimitMode::Host (the getters above complete it)
-    void adoptLimitPercent(std::int64_t percent) override;
-    void setChargeLimitOverride(bool active) override;
-    void setErrors(std::optional<QString> lastError, std::optional<QString> nativeError) override;
-    void releaseSleepAssertionAndPause() override;
-    std::optional<NativeLimitMode::BatteryFacts> battery() const override;
-    void notePluggedForNotifications(bool plugged) override;
+    // Implements the parts' Host interfaces over the members below (ChargingServiceHosts.h).
+    class Hosts;
 
-    // Interface: FirmwareLimitModes::Host
-    rules::Inputs chargingInputs() const override;
-    void noteHelperReplied() override;
-    void recordXPCFailure(const QString& description, const QString& context) override;
-    void setLastErrorMessage(std::optional<QString> message) override;
-    void setChargingPausedByUs(bool paused) override;
-    void releaseSleepAssertion() override;
-
-    // Interface: HelperLifecycle::Host (with the members above)
-    void setHelperStatus(const ChargingHelperStatus& status) override;
-    void setHelperNeedsRestart(bool value) override;
-    std::optional<QString> currentErrorMessage() const override { return lastErrorMessage_; }
-    void setHelperProtocolVersion(std::optional<std::int64_t> value) override;
-    void resetHelperConnection() override;
-    void probeCapabilities() override;
-    bool helperIsWanted() const override;
-    void releaseChargeControls() override;
-    std::optional<QDateTime> lastSystemWakeAt() const override { return lastSystemWakeAt_; }
-
+    // Each publishes a real change: the property's signal, then changed().
     template <typename T, typename Signal> void publish(T& field, const T& value, Signal signal);
-    void setHeatPausedByUs(bool value) override;
-    void setDischargingByUs(bool value) override;
+    void setHelperStatus(const ChargingHelperStatus& status);
+    void setChargingPausedByUs(bool paused);
+    void setHeatPausedByUs(bool value);
+    // Also posted on the in-process notification centre.
+    void setDischargingByUs(bool value);
     void setPreventingSleep(bool value);
-    void setCapabilityMode(ChargingCapabilityMode mode) override;
-    void setNativeLimitError(std::optional<QString> value) override;
-    void setCableLEDSupported(bool value) override;
+    void setMacOSChargingInterference(bool value);
+    void setLastErrorMessage(std::optional<QString> message);
+    void setHelperProtocolVersion(std::optional<std::int64_t> value);
+    // Also starts or stops the helper's reachability probes.
+    void setHelperNeedsRestart(bool value);
+    void setCapabilityMode(ChargingCapabilityMode mode);
+    void setNativeLimitError(std::optional<QString> value);
+    void setCableLEDSupported(bool value);
 
-    // Interface: ChargeSettingHandlers::Host (with the members above)
-    void resetHold() override;
-    void autoDischargeDidChange(bool enabled) override;
-    void announceLimitPercent(std::int64_t percent) override;
-    void settingDidChange() override;
-
-    // Interface: ChargingDecision::Host (with the members above)
-    std::optional<InhibitKeysMode::BatteryFacts> measuredBattery() const override;
-
-    // Interface: SleepPrevention::Host
-    void preventingSleepDidChange(bool preventing) override;
-    void interferenceDidChange(bool interfering) override;
-    void reassertHold() override;
-    void decideAgain() override;
-
-    // Interface: CableLight::Host (with setCableLEDSupported and setLastErrorMessage)
-    std::optional<CableLight::Facts> lightFacts() const override;
-    void lastLEDProbeResultDidChange(const QString& result) override;
-    void ledOriginalValuesDidChange(const std::map<QString, std::int64_t>& values) override;
-    // The Mac's own limit mode started or stopped holding the charge: nothing of ours to do.
+    rules::Inputs chargingInputs() const;
+    // The Mac's own limit mode started or stopped holding the charge: nothing of ours to do but the toast.
     void systemHoldingChargeDidChange(bool holding);
-    // Signalled only: AlertCoordinator turns the request into the charging toast.
-    void notify(NotificationKind kind) override;
-
-    // Interface: ChargeInhibitRequests::Host (with the members above)
-    void chargingPauseConfirmed() override;
-
-    // Interface: CapabilityProbe::Host (with the members above)
-    void stopForcedDischarge() override;
-
     // A task for the scheduler that runs only while the service exists.
     platform::Task guarded(std::function<void()> task);
     void log(const QString& message, bool flush = false);
@@ -381,7 +306,6 @@ private:
 
     // Internal state.
     QPointer<battery::BatteryService> battery_;
-    bool started_ = false;
     std::optional<QDateTime> lastSystemWakeAt_;
     mutable std::optional<QString> osBuildVersion_;
     ChargingToasts toasts_{deps_.log};
@@ -390,7 +314,8 @@ private:
     std::vector<platform::ObserverToken> observers_;
     std::vector<QMetaObject::Connection> batteryConnections_;
 
-    // Declared after the state they read, so they go first.
+    // Declared after the state they read, so they go first; the parts hold hosts_, which goes after them.
+    std::unique_ptr<Hosts> hosts_;
     std::unique_ptr<HelperClient> helper_;
     std::unique_ptr<DischargeSafetyLatch> latch_;
     std::unique_ptr<NativeChargeLimitClient> nativeClient_;

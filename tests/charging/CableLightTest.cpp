@@ -207,29 +207,31 @@ TEST_F(CableLightTest, NoDecisionDuringTheQuitPauseOverwritesTheQuitValue)
 TEST_F(CableLightTest, TheProbeKeepsTheFirstValueSeenAndTheRestoreWritesIt)
 {
     launch({60}, false);
-    h.service->restoreOriginalLEDValue();
-    EXPECT_EQ(h.service->lastLEDProbeResult(), QStringLiteral("No original ACLC value captured yet — probe first."));
+    h.service->cableLight().restoreOriginalValue();
+    EXPECT_EQ(h.service->cableLight().lastProbeResult(),
+              QStringLiteral("No original ACLC value captured yet — probe first."));
     EXPECT_THAT(lightWrites(), IsEmpty());
 
     const QString first = QStringLiteral("ACLC  ok size=1 type=ui8   bytes=03\nACEN  ok size=1 type=ui8   "
                                          "bytes=(read-failed)\nACFP  missing\nACID  ok size=2 type=ui16  bytes=0A1F");
     h.helper.probeReport = first;
-    h.service->probeLEDKeys();
+    h.service->cableLight().probeKeys();
     h.settle();
-    EXPECT_EQ(h.service->lastLEDProbeResult(), first);
-    EXPECT_EQ(h.service->ledOriginalValues(),
+    EXPECT_EQ(h.service->cableLight().lastProbeResult(), first);
+    EXPECT_EQ(h.service->cableLight().originalValues(),
               (std::map<QString, std::int64_t>{{QStringLiteral("ACLC"), 3}, {QStringLiteral("ACID"), 0x0A}}))
         << "the first value byte of each key";
     EXPECT_EQ(h.helper.argumentsOf(Method::probeSMCKeys).back(),
               Value::Array{Value(QStringLiteral("ACLC,ACEN,ACFP,ACIN,ACID,CHLC,ACGN,ACPW"))});
 
     h.helper.probeReport = QStringLiteral("ACLC  ok size=1 type=ui8   bytes=04\nACEN  ok size=1 type=ui8   bytes=01");
-    h.service->probeLEDKeys();
+    h.service->cableLight().probeKeys();
     h.settle();
-    EXPECT_EQ(h.service->ledOriginalValues().at(QStringLiteral("ACLC")), 3) << "never replaced";
-    EXPECT_EQ(h.service->ledOriginalValues().at(QStringLiteral("ACEN")), 1) << "a key seen for the first time";
+    EXPECT_EQ(h.service->cableLight().originalValues().at(QStringLiteral("ACLC")), 3) << "never replaced";
+    EXPECT_EQ(h.service->cableLight().originalValues().at(QStringLiteral("ACEN")), 1)
+        << "a key seen for the first time";
 
-    h.service->restoreOriginalLEDValue();
+    h.service->cableLight().restoreOriginalValue();
     h.settle();
     EXPECT_THAT(lightWrites(), ElementsAre(3));
     EXPECT_THAT(h.newServiceLines().filter(QStringLiteral("LED write")),
@@ -240,32 +242,32 @@ TEST_F(CableLightTest, DeveloperToolsWithoutAHelperOrWithARefusalSayWhy)
 {
     h.services.setStatus(platform::DaemonStatus::requiresApproval);
     launch({60});
-    h.service->probeLEDKeys();
-    EXPECT_EQ(h.service->lastLEDProbeResult(), QStringLiteral("Helper not running — can't probe."));
-    h.service->writeLEDValue(QStringLiteral("ACLC"), 4);
-    EXPECT_EQ(h.service->lastLEDProbeResult(), QStringLiteral("Helper not running — can't write."));
+    h.service->cableLight().probeKeys();
+    EXPECT_EQ(h.service->cableLight().lastProbeResult(), QStringLiteral("Helper not running — can't probe."));
+    h.service->cableLight().writeRawValue(QStringLiteral("ACLC"), 4);
+    EXPECT_EQ(h.service->cableLight().lastProbeResult(), QStringLiteral("Helper not running — can't write."));
 
     LightBench running;
     running.launch({60}, false);
     running.h.helper.set(Method::writeLEDKey, Answer::refuse, QStringLiteral("LED write failed"));
-    running.h.service->writeLEDValue(QStringLiteral("ACLC"), 9);
+    running.h.service->cableLight().writeRawValue(QStringLiteral("ACLC"), 9);
     running.h.settle();
     EXPECT_EQ(running.h.service->lastErrorMessage(), std::optional<QString>(QStringLiteral("LED write failed")));
     EXPECT_THAT(running.h.newServiceLines().filter(QStringLiteral("LED write")),
                 ElementsAre(QStringLiteral("ChargingService: LED write ACLC=9 → FAILED (LED write failed)")));
     EXPECT_FALSE(running.h.helper.argumentsOf(Method::probeSMCKeys).empty()) << "read again after the write";
-    EXPECT_EQ(running.h.service->lastLEDProbeResult(),
+    EXPECT_EQ(running.h.service->cableLight().lastProbeResult(),
               QStringLiteral("LED write ACLC=9 → FAILED (LED write failed)\n") + running.h.helper.probeReport)
         << "the refusal above the fresh report";
     // The next probe shows the report alone.
-    running.h.service->probeLEDKeys();
+    running.h.service->cableLight().probeKeys();
     running.h.settle();
-    EXPECT_EQ(running.h.service->lastLEDProbeResult(), running.h.helper.probeReport);
+    EXPECT_EQ(running.h.service->cableLight().lastProbeResult(), running.h.helper.probeReport);
 
     running.h.helper.set(Method::probeSMCKeys, Answer::fail);
-    running.h.service->probeLEDKeys();
+    running.h.service->cableLight().probeKeys();
     running.h.settle();
-    EXPECT_TRUE(running.h.service->lastLEDProbeResult().startsWith(QStringLiteral("XPC error: ")));
+    EXPECT_TRUE(running.h.service->cableLight().lastProbeResult().startsWith(QStringLiteral("XPC error: ")));
 }
 
 } // namespace

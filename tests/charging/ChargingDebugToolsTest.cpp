@@ -1,5 +1,7 @@
 #include "ChargingHarness.h"
 
+#include "charging/DischargeSafetyLatch.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -134,7 +136,7 @@ TEST_F(ChargingDebugToolsTest, TripDuringAForcedDischargeReleasesItThenLatches)
     ASSERT_TRUE(h.service->isDischargingByUs());
     h.mac.newLogLines();
 
-    h.service->tripDischargeSafetyLatch(DischargeSafetyReason::rebootLoop);
+    h.service->dischargeSafetyLatch().trip(DischargeSafetyReason::rebootLoop);
     h.settle();
 
     EXPECT_FALSE(h.service->forceDischargeActive());
@@ -155,7 +157,7 @@ TEST_F(ChargingDebugToolsTest, TripDuringAForcedDischargeReleasesItThenLatches)
             "ChargingService: 🛑 discharge SAFETY LATCH engaged (rebootLoop) — Auto/Force Discharge disabled")));
 
     // Clearing switches nothing back on and sends nothing.
-    h.service->clearDischargeSafetyLatch();
+    h.service->dischargeSafetyLatch().clearForDebug();
     h.settle();
     EXPECT_FALSE(h.service->dischargeSafetyLatched());
     EXPECT_EQ(h.service->dischargeSafetyReason(), std::nullopt);

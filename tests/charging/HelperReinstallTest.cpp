@@ -39,7 +39,7 @@ protected:
 
 TEST_F(HelperReinstallTest, AClearedRegistrationIsRegisteredAfterTheHalfSecondPause)
 {
-    h.service->reinstallHelper();
+    h.service->helperHealth().reinstallHelper();
     h.settle();
     EXPECT_EQ(h.services.unregisterCalls(), 1);
     EXPECT_TRUE(h.service->isReinstallingHelper());
@@ -54,7 +54,7 @@ TEST_F(HelperReinstallTest, AClearedRegistrationIsRegisteredAfterTheHalfSecondPa
 TEST_F(HelperReinstallTest, ARegistrationThatStaysEnabledIsRegisteredAnywayAfterEightSeconds)
 {
     h.services.failUnregister({5, QStringLiteral("Busy")});
-    h.service->reinstallHelper();
+    h.service->helperHealth().reinstallHelper();
     EXPECT_EQ(untilRegistered(), 8500ms) << "32 waits of 0.25 s, then the pause";
     EXPECT_THAT(reinstallLines(),
                 ElementsAre(QStringLiteral("ChargingService: reinstall — unregister failed: Busy"),
@@ -83,7 +83,7 @@ TEST_F(HelperReinstallTest, TheSettleWaitPollsEveryHalfSecondForUpToTwentySecond
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         h.services.setRegisterLeadsTo(DaemonStatus::requiresApproval);
-        h.service->reinstallHelper();
+        h.service->helperHealth().reinstallHelper();
         untilRegistered();
         const platform::Duration registeredAt = h.mac.scheduler.elapsed();
         if (c.approvedAfter) {
@@ -102,10 +102,10 @@ TEST_F(HelperReinstallTest, TheSettleWaitPollsEveryHalfSecondForUpToTwentySecond
 
 TEST_F(HelperReinstallTest, ASecondCallWhileOneRunsReturnsAtOnceAndKeepsTheUserCause)
 {
-    h.service->reinstallHelper();
+    h.service->helperHealth().reinstallHelper();
     h.settle();
     ASSERT_TRUE(h.service->isReinstallingHelper());
-    h.service->reinstallHelper();
+    h.service->helperHealth().reinstallHelper();
     h.advance(10s);
     EXPECT_EQ(h.services.unregisterCalls(), 1);
     EXPECT_EQ(h.services.registerCalls(), 1);
@@ -116,7 +116,7 @@ TEST_F(HelperReinstallTest, NothingReachesTheHelperWhileTheSequenceRuns)
 {
     h.helper.takeWrites();
     const std::size_t connections = h.connections.count();
-    h.service->reinstallHelper();
+    h.service->helperHealth().reinstallHelper();
     h.settle();
     h.setBattery({81});
     EXPECT_TRUE(h.helper.writes().isEmpty());
@@ -136,7 +136,7 @@ TEST_F(HelperReinstallTest, NothingReachesTheHelperWhileTheSequenceRuns)
 TEST_F(HelperReinstallTest, ARefusedRegisterStepIsExplainedAndNeverEscalated)
 {
     h.services.failRegister({1, QStringLiteral("Operation not permitted")});
-    h.service->reinstallHelper();
+    h.service->helperHealth().reinstallHelper();
     h.advance(30s);
     EXPECT_EQ(h.services.unregisterCalls(), 1) << "no second sequence";
     EXPECT_EQ(h.service->lastErrorMessage(), QStringLiteral("Operation not permitted (code 1)"));

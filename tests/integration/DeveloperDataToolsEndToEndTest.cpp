@@ -76,7 +76,7 @@ protected:
     // A new probe report, after the one shown now.
     bool awaitReport(const QString& before)
     {
-        return waitFor([&] { return charging().lastLEDProbeResult() != before; }, 10000);
+        return waitFor([&] { return charging().cableLight().lastProbeResult() != before; }, 10000);
     }
 };
 
@@ -92,8 +92,8 @@ TEST_F(DeveloperDataToolsEndToEndTest, TheLabProbesWritesAndRestoresTheLightThro
 
     press(lab, "probeKeysButton");
     ASSERT_TRUE(awaitReport(QString())) << home_.logTail();
-    const QStringList lines = charging().lastLEDProbeResult().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 8) << charging().lastLEDProbeResult().toStdString();
+    const QStringList lines = charging().cableLight().lastProbeResult().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8) << charging().cableLight().lastProbeResult().toStdString();
     for (const QString& line : lines) {
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         SCOPED_TRACE(line.toStdString());
@@ -109,7 +109,7 @@ TEST_F(DeveloperDataToolsEndToEndTest, TheLabProbesWritesAndRestoresTheLightThro
         else
             EXPECT_EQ(words.last().size() - 6, fromSim.size());
     }
-    const std::int64_t original = charging().ledOriginalValues().at(QStringLiteral("ACLC"));
+    const std::int64_t original = charging().cableLight().originalValues().at(QStringLiteral("ACLC"));
 
     // Write to ACLC with the slider: 2, then 4 (the charging colour the app's own light may already show).
     for (const int value : {2, 4}) {
@@ -126,10 +126,10 @@ TEST_F(DeveloperDataToolsEndToEndTest, TheLabProbesWritesAndRestoresTheLightThro
     press(lab, "ledWriteButton");
     ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("ChargingService: LED write ACEN=7 → FAILED"), 10000))
         << home_.logTail();
-    ASSERT_TRUE(
-        waitFor([&] { return charging().lastLEDProbeResult().startsWith(QStringLiteral("LED write ACEN")); }, 10000));
-    EXPECT_TRUE(charging().lastLEDProbeResult().startsWith(QStringLiteral("LED write ACEN=7 → FAILED (")))
-        << charging().lastLEDProbeResult().toStdString();
+    ASSERT_TRUE(waitFor(
+        [&] { return charging().cableLight().lastProbeResult().startsWith(QStringLiteral("LED write ACEN")); }, 10000));
+    EXPECT_TRUE(charging().cableLight().lastProbeResult().startsWith(QStringLiteral("LED write ACEN=7 → FAILED (")))
+        << charging().cableLight().lastProbeResult().toStdString();
     EXPECT_EQ(simBytes(QStringLiteral("ACEN")), acenBefore);
 
     // Restore: the first byte the probe saw.

@@ -1,6 +1,7 @@
 #include "ui/developer/ChargingDebugTestSection.h"
 
 #include "charging/ChargingService.h"
+#include "charging/DischargeSafetyLatch.h"
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
@@ -450,7 +451,7 @@ QWidget* ChargingDebugTestSection::makeSafetyStatesCard()
     clear->setToolTip(localized(QStringLiteral("Clears the latch flag and reason. Does not re-enable Auto Discharge — "
                                                "flip its toggle in Settings → Charging yourself."),
                                 "Developer tools: tooltip of the clear latch button"));
-    connect(clear, &QAbstractButton::clicked, this, [this] { service_.clearDischargeSafetyLatch(); });
+    connect(clear, &QAbstractButton::clicked, this, [this] { service_.dischargeSafetyLatch().clearForDebug(); });
     card->addWidget(clear);
     return wrap(card, this);
 }
@@ -484,7 +485,7 @@ QWidget* ChargingDebugTestSection::makeLEDKeyProbeCard()
         SystemColor::green, 2, this);
     probe->setObjectName(QStringLiteral("probeKeysButton"));
     probe->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(probe, &QAbstractButton::clicked, this, [this] { service_.probeLEDKeys(); });
+    connect(probe, &QAbstractButton::clicked, this, [this] { service_.cableLight().probeKeys(); });
     header->addWidget(probe);
     card->addLayout(header);
 
@@ -494,7 +495,7 @@ QWidget* ChargingDebugTestSection::makeLEDKeyProbeCard()
                                        "Developer tools: unregisters and registers the privileged helper again"),
                              SystemColor::blue, 3, this);
     reinstall->setObjectName(QStringLiteral("reinstallHelperButton"));
-    connect(reinstall, &QAbstractButton::clicked, this, [this] { service_.reinstallHelper(); });
+    connect(reinstall, &QAbstractButton::clicked, this, [this] { service_.helperHealth().reinstallHelper(); });
     card->addWidget(reinstall);
 
     ledInstruction_ = wrappingLabel(
@@ -562,7 +563,7 @@ QWidget* ChargingDebugTestSection::makeLEDKeyProbeCard()
         SystemColor::orange, 2, this);
     restoreButton_->setObjectName(QStringLiteral("ledRestoreButton"));
     restoreButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(restoreButton_, &QAbstractButton::clicked, this, [this] { service_.restoreOriginalLEDValue(); });
+    connect(restoreButton_, &QAbstractButton::clicked, this, [this] { service_.cableLight().restoreOriginalValue(); });
     restoreRow->addWidget(restoreButton_);
     restoreRow->addWidget(wrappingLabel(localized(QStringLiteral("Or just unplug/replug — hardware retakes the LED."),
                                                   "Developer tools: hint beside the MagSafe light's restore button"),
@@ -624,14 +625,14 @@ void ChargingDebugTestSection::refresh()
         emulationSwitches_[i]->setEnabled(!rules::isDisabled(switches[i].which, emulation));
     }
 
-    const QString& result = service_.lastLEDProbeResult();
+    const QString& result = service_.cableLight().lastProbeResult();
     ledInstruction_->setVisible(result.isEmpty());
     ledResultBox_->setVisible(!result.isEmpty());
     ledResultText_->setText(result);
     ledValueReadout_->setText(rules::ledValueReadout(ledWriteValue_));
     ledSlider_->update();
     ledKeyPicker_->setCurrentIndex(ledKeyPicker_->findData(ledSelectedKey_));
-    restoreButton_->setEnabled(!service_.ledOriginalValues().empty());
+    restoreButton_->setEnabled(!service_.cableLight().originalValues().empty());
 }
 
 void ChargingDebugTestSection::setPreviewLimit(double value)
@@ -684,19 +685,19 @@ void ChargingDebugTestSection::togglePausedByUs()
 
 void ChargingDebugTestSection::recheckHelper()
 {
-    service_.probeHelperAgain(QStringLiteral("user-recheck"), true);
+    service_.helperHealth().probeHelperAgain(QStringLiteral("user-recheck"), true);
 }
 
 void ChargingDebugTestSection::tripSafetyLatch(charging::DischargeSafetyReason reason)
 {
     env_.dropdown.log.log(QStringLiteral("ChargingService: 🧪 debug: tripping discharge safety latch (") +
                           rawValue(reason) + QLatin1Char(')'));
-    service_.tripDischargeSafetyLatch(reason);
+    service_.dischargeSafetyLatch().trip(reason);
 }
 
 void ChargingDebugTestSection::writeSelectedLEDValue()
 {
-    service_.writeLEDValue(ledSelectedKey_, rules::ledWriteInteger(ledWriteValue_));
+    service_.cableLight().writeRawValue(ledSelectedKey_, rules::ledWriteInteger(ledWriteValue_));
 }
 
 } // namespace developer

@@ -139,7 +139,7 @@ HelperBanner::HelperBanner(ChargingService& service, QWidget* parent) : QWidget(
 
     connect(actionButton_, &PushButton::clicked, this, [this] { performBannerAction(action_, service_); });
     connect(recheckButton_, &PushButton::clicked, this,
-            [this] { service_.probeHelperAgain(QStringLiteral("user-recheck"), true); });
+            [this] { service_.helperHealth().probeHelperAgain(QStringLiteral("user-recheck"), true); });
 }
 
 void HelperBanner::paintEvent(QPaintEvent*)
@@ -156,7 +156,7 @@ void performBannerAction(BannerAction action, ChargingService& service)
 {
     switch (action) {
     case BannerAction::reinstallHelper:
-        service.reinstallHelper();
+        service.helperHealth().reinstallHelper();
         return;
     case BannerAction::openLoginItemsSettings:
         service.openLoginItemsSettings();
