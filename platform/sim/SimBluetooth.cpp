@@ -31,6 +31,19 @@ struct KnownPeripheral {
     bool operator==(const KnownPeripheral&) const = default;
 };
 
+// Whether the Mac's answer to a scan says it scans.
+bool scanAccepted(const QJsonValue& reply)
+{
+    return reply.toObject().value(QLatin1String(bt::kScanning)).toBool();
+}
+
+// Whether the answer to a connect leaves the peripheral disconnected; a call that failed counts as that too.
+bool connectRefused(const std::optional<QJsonValue>& reply)
+{
+    const int state = reply ? reply->toObject().value(QLatin1String(bt::kState)).toInt() : 0;
+    return state == static_cast<int>(BluetoothPeripheralState::disconnected);
+}
+
 } // namespace
 
 // The channel, the scheduler, the queue every request is sent from and the live centrals by their ref on the
@@ -157,11 +170,16 @@ struct RemoteCentral {
     std::atomic<qint64> ref{0};
 };
 
+using Answered = std::function<void(const std::optional<QJsonValue>&)>;
+// Whether a reply can move anything on the main thread; asked on the queue.
+using ActsOn = std::function<bool(const std::optional<QJsonValue>&)>;
+
 // Sends op of this central from the hub's queue, in order with its other requests; answered (when given) hears the
-// reply on the main thread, unless owner has gone. A central the simulator never created sends nothing.
+// reply on the main thread, unless owner has gone. With actsOn, a reply it turns down stays on the queue, so a reply
+// answered would ignore does not wake the main thread. A central the simulator never created sends nothing.
 void sendFromQueue(SimBluetooth::Hub& hub, const std::shared_ptr<RemoteCentral>& remote, const char* op,
                    QJsonObject arguments, WorkOwner owner = WorkOwner(std::weak_ptr<const void>()),
-                   std::function<void(const std::optional<QJsonValue>&)> answered = {})
+                   Answered answered = {}, ActsOn actsOn = {})
 {
     auto request = [&channel = hub.channel, remote, op, arguments = std::move(arguments)]() mutable {
         const qint64 ref = remote->ref;
@@ -174,8 +192,14 @@ void sendFromQueue(SimBluetooth::Hub& hub, const std::shared_ptr<RemoteCentral>&
         hub.queue->async([request = std::move(request)]() mutable { (void)request(); });
         return;
     }
-    runThenDeliver(*hub.queue, hub.scheduler, std::move(owner), std::move(request),
-                   [answered = std::move(answered)](const std::optional<QJsonValue>& reply) { answered(reply); });
+    hub.queue->async([&scheduler = hub.scheduler, request = std::move(request), owner = std::move(owner),
+                      answered = std::move(answered), actsOn = std::move(actsOn)]() mutable {
+        std::optional<QJsonValue> reply = request();
+        if (actsOn && !actsOn(reply)) return;
+        scheduler.post([owner = std::move(owner), answered = std::move(answered), reply = std::move(reply)] {
+            if (owner.alive()) answered(reply);
+        });
+    });
 }
 
 // What a peripheral shares with its central: whether the central is held on the current simulator (as the main
@@ -324,8 +348,7 @@ public:
 
 private:
     // Sent from the queue; the outcome comes as the central's event.
-    void call(const char* op, QJsonObject arguments,
-              std::function<void(const std::optional<QJsonValue>&)> answered = {})
+    void call(const char* op, QJsonObject arguments, Answered answered = {})
     {
         const auto link = link_.lock();
         if (!link || link->ref == 0) return;
@@ -456,16 +479,17 @@ public:
         own->setState(BluetoothPeripheralState::connecting);
         const int attempt = own->connectAttempt();
         std::weak_ptr<SimBluetoothPeripheral> weak = peripherals_[peripheral->identifier()];
-        sendFromQueue(*hub, link_->remote, bt::kConnect,
-                      {{QLatin1String(bt::kPeripheral), peripheral->identifier().toString(QUuid::WithoutBraces)}}, this,
-                      [weak, attempt](const std::optional<QJsonValue>& reply) {
-                          const auto target = weak.lock();
-                          const auto state = reply ? reply->toObject().value(QLatin1String(bt::kState)).toInt() : 0;
-                          if (target && state == static_cast<int>(BluetoothPeripheralState::disconnected) &&
-                              target->state() == BluetoothPeripheralState::connecting &&
-                              target->connectAttempt() == attempt)
-                              target->setState(BluetoothPeripheralState::disconnected);
-                      });
+        // Only an answer that leaves the peripheral disconnected can end the attempt; any other stays on the queue.
+        sendFromQueue(
+            *hub, link_->remote, bt::kConnect,
+            {{QLatin1String(bt::kPeripheral), peripheral->identifier().toString(QUuid::WithoutBraces)}}, this,
+            [weak, attempt](const std::optional<QJsonValue>& reply) {
+                const auto target = weak.lock();
+                if (target && connectRefused(reply) && target->state() == BluetoothPeripheralState::connecting &&
+                    target->connectAttempt() == attempt)
+                    target->setState(BluetoothPeripheralState::disconnected);
+            },
+            connectRefused);
     }
 
     void cancelPeripheralConnection(const BluetoothPeripheralPtr& peripheral) override
@@ -562,13 +586,15 @@ private:
     void sendScan(const std::shared_ptr<SimBluetooth::Hub>& hub)
     {
         const int request = ++scanRequests_;
-        sendFromQueue(*hub, link_->remote, bt::kScan, {{QLatin1String(bt::kAllowDuplicates), allowDuplicates_}}, this,
-                      [this, request](const std::optional<QJsonValue>& reply) {
-                          // Only the Mac's answer settles it: a call that failed (a simulator that went away, a
-                          // central it no longer holds) says nothing of the radio, and the reattach resumes the scan.
-                          if (request != scanRequests_ || !reply) return;
-                          if (!reply->toObject().value(QLatin1String(bt::kScanning)).toBool()) scanning_ = false;
-                      });
+        // Only the Mac's refusal moves isScanning: a call that failed (a simulator that went away, a central it no
+        // longer holds) says nothing of the radio, and the reattach resumes the scan; an accepted scan leaves it as
+        // this call set it. So only a refusal is handed to the main thread, where a later scan or stop outranks it.
+        sendFromQueue(
+            *hub, link_->remote, bt::kScan, {{QLatin1String(bt::kAllowDuplicates), allowDuplicates_}}, this,
+            [this, request](const std::optional<QJsonValue>& reply) {
+                if (request == scanRequests_ && reply && !scanAccepted(*reply)) scanning_ = false;
+            },
+            [](const std::optional<QJsonValue>& reply) { return reply && !scanAccepted(*reply); });
     }
 
     void report(BluetoothState state)

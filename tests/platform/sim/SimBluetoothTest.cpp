@@ -245,6 +245,25 @@ TEST_F(SimBluetoothTest, EveryCentralHearsTheRadioAndLosesItsScanWhenItGoesOff)
     EXPECT_EQ(ra.discoveries.size(), 1u);
 }
 
+TEST_F(SimBluetoothTest, OnlyTheMacsRefusalOfAScanIsHandedBackToTheMainThread)
+{
+    const auto central = bluetooth.createCentral();
+    settle();
+    central->scanForPeripherals(true);
+    requests->sync([] {});
+    EXPECT_EQ(scheduler.runPending(), 0u) << "an accepted scan changes nothing there";
+    EXPECT_TRUE(central->isScanning());
+
+    // The Mac's radio goes off before the main thread hears it: the scan asked for meanwhile is refused.
+    central->stopScan();
+    call(bt::kPower, {{"state", "poweredOff"}});
+    central->scanForPeripherals(true);
+    EXPECT_TRUE(central->isScanning());
+    requests->sync([] {});
+    EXPECT_EQ(scheduler.runPending(), 2u) << "the radio's event and the refusal";
+    EXPECT_FALSE(central->isScanning());
+}
+
 TEST_F(SimBluetoothTest, OnlyThisProcesssCentralsAreHeardAndAGoneProcessReleasesItsOwn)
 {
     call(bt::kAdd, advertiser(QStringLiteral("pods")));
@@ -602,6 +621,27 @@ TEST_F(SimGattTest, AReleasedCentralsPendingConnectNeverCompletes)
     EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected);
     p->discoverServices({kBattery});
     settle();
+}
+
+TEST_F(SimGattTest, OnlyAConnectTheMacRefusesIsAnsweredOnTheMainThread)
+{
+    const auto p = retrieveKb();
+    ASSERT_TRUE(p);
+    central->connectPeripheral(p);
+    requests->sync([] {});
+    EXPECT_EQ(scheduler.runPending(), 0u) << "taken up: the link's own event tells the rest";
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::connecting);
+    pass(0.5);
+    ASSERT_EQ(links.connected.size(), 1u);
+
+    // The Mac's radio goes off before the main thread hears it: the next connect is refused.
+    central->cancelPeripheralConnection(p);
+    pass(0);
+    call(bt::kPower, {{"state", "poweredOff"}});
+    central->connectPeripheral(p);
+    requests->sync([] {});
+    EXPECT_EQ(scheduler.runPending(), 2u) << "the radio's event and the refusal";
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected);
 }
 
 TEST_F(SimGattTest, AnAbsentPeripheralIsRetrievedByIdentifierAndConnectsWhenItComes)
