@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 using namespace foundation;
 
@@ -76,6 +77,16 @@ std::optional<std::int64_t> integerKey(const Dictionary& dictionary, const char*
     return value.isInteger() ? value.asInt64() : std::nullopt;
 }
 
+// The properties of the listing's first service that satisfies the condition (any, without one), moved out of it.
+std::optional<Dictionary> firstService(platform::RegistryServiceListing* listing,
+                                       const BatteryHealthReader::Condition& condition)
+{
+    if (!listing || !*listing) return std::nullopt;
+    for (platform::RegistryService& service : std::move(*listing).value())
+        if (!condition || condition(service.properties)) return std::move(service.properties);
+    return std::nullopt;
+}
+
 } // namespace
 
 BatteryHealthReader::BatteryHealthReader(platform::Registry& registry, SMCService& smc) : registry_(registry), smc_(smc)
@@ -125,11 +136,17 @@ const QStringList& BatteryHealthReader::appliedKeys()
 
 std::optional<BatteryHealthReader::GaugeNode> BatteryHealthReader::locateGaugeNode() const
 {
-    for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
-        if (std::optional<Dictionary> properties =
-                registryProperties(QString::fromLatin1(className), hasPlausibleDesignCapacity))
-            return GaugeNode{attachPackNode(std::move(*properties)), QString::fromLatin1(className)};
-    }
+    if (std::optional<Dictionary> properties =
+            registryProperties(QStringLiteral("AppleSmartBattery"), hasPlausibleDesignCapacity))
+        return GaugeNode{attachPackNode(std::move(*properties)), QStringLiteral("AppleSmartBattery")};
+    return locateGaugeNodeAfterSmartBattery();
+}
+
+std::optional<BatteryHealthReader::GaugeNode> BatteryHealthReader::locateGaugeNodeAfterSmartBattery() const
+{
+    if (std::optional<Dictionary> properties =
+            registryProperties(QStringLiteral("IOPMPowerSource"), hasPlausibleDesignCapacity))
+        return GaugeNode{attachPackNode(std::move(*properties)), QStringLiteral("IOPMPowerSource")};
     if (std::optional<Dictionary> properties = searchServicePlane())
         return GaugeNode{attachPackNode(std::move(*properties)), QStringLiteral("service-plane search")};
     return std::nullopt;
@@ -143,11 +160,17 @@ Dictionary BatteryHealthReader::attachPackNode(Dictionary properties) const
     return properties;
 }
 
-Dictionary BatteryHealthReader::attachPackNodeApplied(Dictionary properties) const
+std::optional<Dictionary> BatteryHealthReader::batteryPropertiesNamed(const QStringList& keys) const
 {
+    static const QStringList classes{QStringLiteral("AppleSmartBattery"), QString::fromLatin1(packNodeKey)};
+    std::vector<platform::RegistryServiceListing> listings =
+        registry_.servicesWithPropertiesNamedOfClasses(classes, keys);
+    std::optional<Dictionary> properties = firstService(listings.empty() ? nullptr : &listings[0], {});
+    if (!properties) properties = registryPropertiesNamed(QStringLiteral("IOPMPowerSource"), keys);
+    if (!properties) return std::nullopt;
     if (std::optional<Dictionary> pack =
-            registryPropertiesNamed(QString::fromLatin1(packNodeKey), appliedKeys(), hasPlausibleDesignCapacity))
-        properties[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
+            firstService(listings.size() > 1 ? &listings[1] : nullptr, hasPlausibleDesignCapacity))
+        (*properties)[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
     return properties;
 }
 
@@ -275,10 +298,26 @@ void BatteryHealthReader::updateHealthPercentage(BatteryStatistics& statistics)
 
 BatteryHealthReader::DetailedRead BatteryHealthReader::readDetailed() const
 {
+    // The root entry, the smart battery and its pack in one lookup, which a simulated Mac answers in one round trip;
+    // only the fallbacks of locateGaugeNode() ask on their own.
+    static const QStringList classes{QStringLiteral("IOPMrootDomain"), QStringLiteral("AppleSmartBattery"),
+                                     QString::fromLatin1(packNodeKey)};
+    std::vector<platform::RegistryServiceListing> listings = registry_.servicesWithPropertiesOfClasses(classes);
+    const auto listing = [&listings](std::size_t index) {
+        return index < listings.size() ? &listings[index] : nullptr;
+    };
+
     DetailedRead read;
-    if (std::optional<Dictionary> root = registryProperties(QStringLiteral("IOPMrootDomain")))
-        read.root = withSmcTemperature(std::move(*root));
-    if (std::optional<GaugeNode> gauge = locateGaugeNode()) {
+    if (std::optional<Dictionary> root = firstService(listing(0), {})) read.root = withSmcTemperature(std::move(*root));
+    std::optional<GaugeNode> gauge;
+    if (std::optional<Dictionary> battery = firstService(listing(1), hasPlausibleDesignCapacity)) {
+        if (std::optional<Dictionary> pack = firstService(listing(2), hasPlausibleDesignCapacity))
+            (*battery)[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
+        gauge = GaugeNode{std::move(*battery), QStringLiteral("AppleSmartBattery")};
+    } else {
+        gauge = locateGaugeNodeAfterSmartBattery();
+    }
+    if (gauge) {
         read.gauge = withSmcTemperature(std::move(gauge->properties));
         read.place = gauge->place;
     }
@@ -324,22 +363,30 @@ QString BatteryHealthReader::lastUpdatedText(std::int64_t secondsSinceUpdate)
 QString BatteryHealthReader::mediumDate(const QDateTime& date, const QLocale& locale)
 {
     // Qt has no medium date style; the long one without its weekday comes closest. Every power-source read formats
-    // the manufacture date, so the format derived last is kept for as long as the locale stays the same.
+    // the manufacture date, so the format derived last is kept for as long as the locale stays the same, and so is
+    // the text of the last date formatted with it.
     static const QRegularExpression weekday(QStringLiteral("\\s*d{4}[,.]?\\s*"));
+    struct Derived {
+        QLocale locale;
+        QString format;
+        QDate date;
+        QString text;
+    };
     static std::mutex mutex;
-    static std::optional<std::pair<QLocale, QString>> derived;
-    QString format;
-    {
-        std::lock_guard lock(mutex);
-        if (!derived || derived->first != locale) {
-            QString longFormat = locale.dateFormat(QLocale::LongFormat);
-            longFormat.replace(weekday, QStringLiteral(" "));
-            longFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-            derived.emplace(locale, longFormat.trimmed());
-        }
-        format = derived->second;
+    static std::optional<Derived> derived;
+    const QDate day = date.date();
+    std::lock_guard lock(mutex);
+    if (!derived || derived->locale != locale) {
+        QString longFormat = locale.dateFormat(QLocale::LongFormat);
+        longFormat.replace(weekday, QStringLiteral(" "));
+        longFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+        derived.emplace(Derived{locale, longFormat.trimmed(), {}, {}});
     }
-    return locale.toString(date.date(), format);
+    if (!derived->date.isValid() || derived->date != day) {
+        derived->date = day;
+        derived->text = locale.toString(day, derived->format);
+    }
+    return derived->text;
 }
 
 } // namespace battery

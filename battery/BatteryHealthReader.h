@@ -90,8 +90,9 @@ public:
     std::optional<GaugeNode> locateGaugeNode() const;
     // The properties with the first plausible pack entry's properties under packNodeKey.
     platform::Value::Dictionary attachPackNode(platform::Value::Dictionary properties) const;
-    // The same with only the pack's appliedKeys(), all that the applying reads of it.
-    platform::Value::Dictionary attachPackNodeApplied(platform::Value::Dictionary properties) const;
+    // The smart battery's entry (else the power source's) with the first plausible pack entry attached, each holding
+    // only the named keys; the battery and its pack are asked in one lookup. nullopt without a battery entry.
+    std::optional<platform::Value::Dictionary> batteryPropertiesNamed(const QStringList& keys) const;
     // The first entry anywhere in the service plane with a plausible "DesignCapacity".
     std::optional<platform::Value::Dictionary> searchServicePlane() const;
 
@@ -146,6 +147,9 @@ public:
     static QString mediumDate(const QDateTime& date, const QLocale& locale = QLocale());
 
 private:
+    // locateGaugeNode() once the smart battery has no plausible entry: the power source, then the service plane.
+    std::optional<GaugeNode> locateGaugeNodeAfterSmartBattery() const;
+
     platform::Registry& registry_;
     foundation::SMCService& smc_;
     QString lastLoggedHealthSnapshot_;

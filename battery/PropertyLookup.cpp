@@ -1,8 +1,6 @@
 #include "battery/PropertyLookup.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace battery {
 
@@ -10,15 +8,16 @@ const platform::Value& propertyValue(const platform::Value::Dictionary& dictiona
 {
     static const platform::Value null;
     // Widened on the stack and wrapped without a copy (QString::fromRawData), rather than converted into a new
-    // string for each lookup.
-    std::array<char16_t, 64> wide{};
-    const std::size_t length = std::strlen(key);
-    if (length > wide.size()) {
-        const auto it = dictionary.find(QString::fromLatin1(key));
-        return it == dictionary.end() ? null : it->second;
+    // string for each lookup. Only the characters of the key are written: a lookup runs dozens of times a read.
+    std::array<char16_t, 64> wide;
+    std::size_t length = 0;
+    for (; key[length] != '\0'; ++length) {
+        if (length == wide.size()) {
+            const auto it = dictionary.find(QString::fromLatin1(key));
+            return it == dictionary.end() ? null : it->second;
+        }
+        wide[length] = static_cast<char16_t>(static_cast<unsigned char>(key[length]));
     }
-    std::transform(key, key + length, wide.begin(),
-                   [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
     const QString wrapped =
         QString::fromRawData(reinterpret_cast<const QChar*>(wide.data()), static_cast<qsizetype>(length));
     const auto it = dictionary.find(wrapped);

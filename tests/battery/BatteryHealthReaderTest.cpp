@@ -189,6 +189,55 @@ TEST_F(BatteryHealthReaderTest, AttachesThePlausiblePackAndReadsItsBatteryData)
               4790);
 }
 
+TEST_F(BatteryHealthReaderTest, AsksForTheBatteryAndItsPackTogetherAndFindsWhatTheClassByClassLookupsFind)
+{
+    const QString pack = QString::fromLatin1(BatteryHealthReader::packNodeKey);
+    mac.registry.add(QStringLiteral("IOPMrootDomain"), {{"Temperature", 2990}, {"IOSleepSupported", true}});
+    mac.registry.add(pack, {{"DesignCapacity", 100}});
+    mac.registry.add(pack, {{"DesignCapacity", 4800}, {"Serial", "P1"}, {"BatteryData", Dictionary{{"Qmax", 4790}}}});
+    const auto smartBattery = mac.registry.add(QStringLiteral("AppleSmartBattery"),
+                                               {{"DesignCapacity", 5103}, {"Temperature", 3050}, {"Serial", "B1"}});
+    const Dictionary packProperties{
+        {"DesignCapacity", 4800}, {"Serial", "P1"}, {"BatteryData", Dictionary{{"Qmax", 4790}}}};
+    const QStringList keys{"DesignCapacity", "Serial"};
+
+    int before = mac.registry.roundTrips();
+    BatteryHealthReader::DetailedRead read = reader.readDetailed();
+    EXPECT_EQ(mac.registry.roundTrips() - before, 1) << "the root, the battery and the pack in one lookup";
+    ASSERT_TRUE(read.root && read.gauge);
+    EXPECT_EQ(read.place, QStringLiteral("AppleSmartBattery"));
+    EXPECT_EQ(read.root->properties, (Dictionary{{"Temperature", 2990}, {"IOSleepSupported", true}}));
+    EXPECT_EQ(read.gauge->properties, reader.locateGaugeNode()->properties);
+    EXPECT_EQ(read.gauge->properties.at(pack), Value(packProperties));
+
+    before = mac.registry.roundTrips();
+    const Dictionary named{
+        {"DesignCapacity", 5103}, {"Serial", "B1"}, {pack, Dictionary{{"DesignCapacity", 4800}, {"Serial", "P1"}}}};
+    EXPECT_EQ(reader.batteryPropertiesNamed(keys), named);
+    EXPECT_EQ(mac.registry.roundTrips() - before, 1);
+
+    // A smart battery without a plausible design capacity leaves the detailed read to the power source, which still
+    // gets the pack; the live read takes the smart battery as it is, and the power source only without one.
+    mac.registry.add(QStringLiteral("IOPMPowerSource"), {{"DesignCapacity", 4500}, {"Serial", "S1"}});
+    mac.registry.setProperty(smartBattery, QStringLiteral("DesignCapacity"), 150);
+    read = reader.readDetailed();
+    EXPECT_EQ(read.place, QStringLiteral("IOPMPowerSource"));
+    ASSERT_TRUE(read.gauge);
+    EXPECT_EQ(read.gauge->properties, reader.locateGaugeNode()->properties);
+    EXPECT_EQ(read.gauge->properties.at(pack), Value(packProperties));
+    EXPECT_EQ(reader.batteryPropertiesNamed(keys)->at(QStringLiteral("Serial")), Value("B1"));
+    mac.registry.remove(smartBattery);
+    const std::optional<Dictionary> fallback = reader.batteryPropertiesNamed(keys);
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->at(QStringLiteral("Serial")), Value("S1"));
+    EXPECT_TRUE(fallback->count(pack));
+
+    FakeMac empty;
+    BatteryHealthReader none(empty.registry, *empty.smc);
+    EXPECT_EQ(none.batteryPropertiesNamed(keys), std::nullopt);
+    EXPECT_FALSE(none.readDetailed().gauge);
+}
+
 TEST_F(BatteryHealthReaderTest, AppliesThePowerSourceKeysAsGiven)
 {
     const QDateTime made(QDate(2024, 3, 14), QTime(12, 0));
