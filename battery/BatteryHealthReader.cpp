@@ -22,6 +22,9 @@ namespace {
 
 using Dictionary = platform::Value::Dictionary;
 
+// BatteryHealthReader::packNodeKey, spelt for the lookups.
+constexpr QStringView packNodeKeyUtf16 = u"AppleSmartBatteryPack";
+
 // The three places a numeric lookup searches, in order; absent ones are null. Found once per set of properties:
 // applying a gauge entry makes half a dozen numeric lookups.
 using NumberSources = std::array<const Dictionary*, 3>;
@@ -29,16 +32,16 @@ using NumberSources = std::array<const Dictionary*, 3>;
 NumberSources numberSources(const Dictionary& properties)
 {
     NumberSources sources{&properties, nullptr, nullptr};
-    sources[1] = propertyValue(properties, "BatteryData").asDictionary();
-    if (const Dictionary* pack = propertyValue(properties, BatteryHealthReader::packNodeKey).asDictionary())
-        sources[2] = propertyValue(*pack, "BatteryData").asDictionary();
+    sources[1] = propertyValue(properties, u"BatteryData").asDictionary();
+    if (const Dictionary* pack = propertyValue(properties, packNodeKeyUtf16).asDictionary())
+        sources[2] = propertyValue(*pack, u"BatteryData").asDictionary();
     return sources;
 }
 
-std::optional<std::int64_t> firstPlausibleIn(const NumberSources& sources, std::initializer_list<const char*> keys,
+std::optional<std::int64_t> firstPlausibleIn(const NumberSources& sources, std::initializer_list<QStringView> keys,
                                              std::int64_t minimum)
 {
-    for (const char* key : keys) {
+    for (const QStringView key : keys) {
         for (const Dictionary* source : sources) {
             if (!source) continue;
             const std::optional<std::int64_t> value = truncatedInteger(propertyValue(*source, key));
@@ -55,7 +58,7 @@ bool isPlausibleTemperature(double celsius)
 
 std::optional<double> temperatureIn(const NumberSources& sources)
 {
-    for (const char* key : {"Temperature", "VirtualTemperature"}) {
+    for (const QStringView key : {u"Temperature", u"VirtualTemperature"}) {
         for (const Dictionary* source : sources) {
             if (!source) continue;
             const std::optional<double> hundredths = finiteNumber(propertyValue(*source, key));
@@ -71,7 +74,7 @@ std::optional<double> plausibleTemperature(std::optional<double> celsius)
     return std::nullopt;
 }
 
-std::optional<std::int64_t> integerKey(const Dictionary& dictionary, const char* key)
+std::optional<std::int64_t> integerKey(const Dictionary& dictionary, QStringView key)
 {
     const platform::Value& value = propertyValue(dictionary, key);
     return value.isInteger() ? value.asInt64() : std::nullopt;
@@ -198,7 +201,7 @@ std::optional<Dictionary> BatteryHealthReader::searchServicePlane() const
 }
 
 std::optional<std::int64_t> BatteryHealthReader::firstPlausibleInteger(const Dictionary& properties,
-                                                                       std::initializer_list<const char*> keys,
+                                                                       std::initializer_list<QStringView> keys,
                                                                        std::int64_t minimum)
 {
     return firstPlausibleIn(numberSources(properties), keys, minimum);
@@ -206,7 +209,7 @@ std::optional<std::int64_t> BatteryHealthReader::firstPlausibleInteger(const Dic
 
 bool BatteryHealthReader::hasPlausibleDesignCapacity(const Dictionary& properties)
 {
-    return firstPlausibleInteger(properties, {"DesignCapacity"}, mAhFloor).has_value();
+    return firstPlausibleIn(numberSources(properties), {u"DesignCapacity"}, mAhFloor).has_value();
 }
 
 std::optional<double> BatteryHealthReader::registryTemperature(const Dictionary& properties)
@@ -240,21 +243,22 @@ void BatteryHealthReader::applyBatteryProperties(const BatteryProperties& read, 
 {
     const Dictionary& properties = read.properties;
     const NumberSources sources = numberSources(properties);
-    if (const std::optional<double> millivolts = finiteNumber(propertyValue(properties, "Voltage")))
+    if (const std::optional<double> millivolts = finiteNumber(propertyValue(properties, u"Voltage")))
         statistics.voltage = *millivolts / 1000.0;
     // batteryTemperature(), over the sources already found.
     std::optional<double> celsius = temperatureIn(sources);
     if (!celsius) celsius = read.smcTemperature;
     if (celsius) statistics.temperature = *celsius;
-    if (const auto design = firstPlausibleIn(sources, {"DesignCapacity"}, mAhFloor))
+    if (const auto design = firstPlausibleIn(sources, {u"DesignCapacity"}, mAhFloor))
         statistics.designCapacity = *design;
     if (const auto maximum = firstPlausibleIn(
-            sources, {"AppleRawMaxCapacity", "NominalChargeCapacity", "FullChargeCapacity", "MaxCapacity"}, mAhFloor))
+            sources, {u"AppleRawMaxCapacity", u"NominalChargeCapacity", u"FullChargeCapacity", u"MaxCapacity"},
+            mAhFloor))
         statistics.currentMaxCapacity = *maximum;
-    if (const auto remaining = firstPlausibleIn(sources, {"AppleRawCurrentCapacity", "RemainingCapacity"}, 1))
+    if (const auto remaining = firstPlausibleIn(sources, {u"AppleRawCurrentCapacity", u"RemainingCapacity"}, 1))
         statistics.remainingCapacity = *remaining;
-    if (const auto cycles = firstPlausibleIn(sources, {"CycleCount"}, 1)) statistics.cycleCount = *cycles;
-    if (const std::optional<QString> serial = propertyValue(properties, "Serial").asString())
+    if (const auto cycles = firstPlausibleIn(sources, {u"CycleCount"}, 1)) statistics.cycleCount = *cycles;
+    if (const std::optional<QString> serial = propertyValue(properties, u"Serial").asString())
         statistics.batterySerialNumber = *serial;
     if (statistics.voltage > 0.0 && amperage != 0.0 && std::isfinite(amperage)) {
         const double watts = std::abs(statistics.voltage * amperage);
@@ -266,19 +270,19 @@ void BatteryHealthReader::applyBatteryProperties(const BatteryProperties& read, 
 void BatteryHealthReader::applyPowerSourceHealthKeys(const BatteryProperties& read, BatteryStatistics& statistics)
 {
     const Dictionary& description = read.properties;
-    if (const auto cycles = integerKey(description, "CycleCount")) statistics.cycleCount = *cycles;
-    if (const auto design = integerKey(description, "DesignCapacity")) statistics.designCapacity = *design;
-    if (const auto raw = integerKey(description, "AppleRawMaxCapacity"))
+    if (const auto cycles = integerKey(description, u"CycleCount")) statistics.cycleCount = *cycles;
+    if (const auto design = integerKey(description, u"DesignCapacity")) statistics.designCapacity = *design;
+    if (const auto raw = integerKey(description, u"AppleRawMaxCapacity"))
         statistics.currentMaxCapacity = *raw;
-    else if (const auto nominal = integerKey(description, "NominalChargeCapacity"))
+    else if (const auto nominal = integerKey(description, u"NominalChargeCapacity"))
         statistics.currentMaxCapacity = *nominal;
     updateHealthPercentage(statistics);
-    if (const auto millivolts = integerKey(description, "Voltage"))
+    if (const auto millivolts = integerKey(description, u"Voltage"))
         statistics.voltage = static_cast<double>(*millivolts) / 1000.0;
     if (const std::optional<double> celsius = batteryTemperature(read)) statistics.temperature = *celsius;
-    if (const std::optional<QString> serial = propertyValue(description, "BatterySerialNumber").asString())
+    if (const std::optional<QString> serial = propertyValue(description, u"BatterySerialNumber").asString())
         statistics.batterySerialNumber = *serial;
-    if (const auto seconds = integerKey(description, "ManufactureDate")) {
+    if (const auto seconds = integerKey(description, u"ManufactureDate")) {
         const QDateTime date = QDateTime::fromSecsSinceEpoch(*seconds);
         if (date.isValid()) statistics.manufactureDate = mediumDate(date);
     }
@@ -298,11 +302,13 @@ void BatteryHealthReader::updateHealthPercentage(BatteryStatistics& statistics)
 
 BatteryHealthReader::DetailedRead BatteryHealthReader::readDetailed() const
 {
-    // The root entry, the smart battery and its pack in one lookup, which a simulated Mac answers in one round trip;
-    // only the fallbacks of locateGaugeNode() ask on their own.
+    // The root entry, the smart battery and its pack in one lookup, which a simulated Mac answers in one round trip,
+    // with only the keys applyDetailed() reads: the smart battery's whole dictionary is large. Only the fallbacks of
+    // locateGaugeNode() ask on their own.
     static const QStringList classes{QStringLiteral("IOPMrootDomain"), QStringLiteral("AppleSmartBattery"),
                                      QString::fromLatin1(packNodeKey)};
-    std::vector<platform::RegistryServiceListing> listings = registry_.servicesWithPropertiesOfClasses(classes);
+    std::vector<platform::RegistryServiceListing> listings =
+        registry_.servicesWithPropertiesNamedOfClasses(classes, appliedKeys());
     const auto listing = [&listings](std::size_t index) {
         return index < listings.size() ? &listings[index] : nullptr;
     };

@@ -99,7 +99,7 @@ public:
     // The first value of the keys, in key order and then source order, that truncates
     // to at least minimum.
     static std::optional<std::int64_t> firstPlausibleInteger(const platform::Value::Dictionary& properties,
-                                                             std::initializer_list<const char*> keys,
+                                                             std::initializer_list<QStringView> keys,
                                                              std::int64_t minimum);
     static bool hasPlausibleDesignCapacity(const platform::Value::Dictionary& properties);
 
@@ -125,7 +125,8 @@ public:
     static void updateHealthPercentage(BatteryStatistics& statistics);
 
     // The raw inputs of the detailed read: the root power-management entry and the
-    // gauge entry (with its pack), each absent when unreadable.
+    // gauge entry (with its pack), each absent when unreadable. The root entry, the
+    // smart battery and its pack hold only appliedKeys(), all that applyDetailed() reads.
     struct DetailedRead {
         std::optional<BatteryProperties> root;
         std::optional<BatteryProperties> gauge;

@@ -44,7 +44,7 @@ TEST_F(BatteryHealthReaderTest, TakesTheFirstPlausibleValueByKeyThenSource)
     for (const Case& c : cases) {
         EXPECT_EQ(BatteryHealthReader::firstPlausibleInteger(
                       c.properties,
-                      {"AppleRawMaxCapacity", "NominalChargeCapacity", "FullChargeCapacity", "MaxCapacity"},
+                      {u"AppleRawMaxCapacity", u"NominalChargeCapacity", u"FullChargeCapacity", u"MaxCapacity"},
                       BatteryHealthReader::mAhFloor),
                   c.maximum)
             << c.name;
@@ -185,35 +185,45 @@ TEST_F(BatteryHealthReaderTest, AttachesThePlausiblePackAndReadsItsBatteryData)
 
     // The design capacity found only in the pack's BatteryData is used.
     const Dictionary onlyInPack = reader.attachPackNode({});
-    EXPECT_EQ(BatteryHealthReader::firstPlausibleInteger(onlyInPack, {"DesignCapacity"}, BatteryHealthReader::mAhFloor),
-              4790);
+    EXPECT_EQ(
+        BatteryHealthReader::firstPlausibleInteger(onlyInPack, {u"DesignCapacity"}, BatteryHealthReader::mAhFloor),
+        4790);
 }
 
-TEST_F(BatteryHealthReaderTest, AsksForTheBatteryAndItsPackTogetherAndFindsWhatTheClassByClassLookupsFind)
+TEST_F(BatteryHealthReaderTest, AsksForTheBatteryAndItsPackTogetherWithOnlyTheKeysTheStatisticsRead)
 {
     const QString pack = QString::fromLatin1(BatteryHealthReader::packNodeKey);
     mac.registry.add(QStringLiteral("IOPMrootDomain"), {{"Temperature", 2990}, {"IOSleepSupported", true}});
     mac.registry.add(pack, {{"DesignCapacity", 100}});
-    mac.registry.add(pack, {{"DesignCapacity", 4800}, {"Serial", "P1"}, {"BatteryData", Dictionary{{"Qmax", 4790}}}});
-    const auto smartBattery = mac.registry.add(QStringLiteral("AppleSmartBattery"),
-                                               {{"DesignCapacity", 5103}, {"Temperature", 3050}, {"Serial", "B1"}});
-    const Dictionary packProperties{
-        {"DesignCapacity", 4800}, {"Serial", "P1"}, {"BatteryData", Dictionary{{"Qmax", 4790}}}};
-    const QStringList keys{"DesignCapacity", "Serial"};
+    mac.registry.add(pack, {{"DesignCapacity", 4800}, {"Qmax", 4790}, {"BatteryData", Dictionary{{"CycleCount", 9}}}});
+    const auto smartBattery = mac.registry.add(
+        QStringLiteral("AppleSmartBattery"),
+        {{"DesignCapacity", 5103}, {"Temperature", 3050}, {"Serial", "B1"}, {"DeviceName", "bq40z651"}});
+    const Dictionary packApplied{{"DesignCapacity", 4800}, {"BatteryData", Dictionary{{"CycleCount", 9}}}};
 
     int before = mac.registry.roundTrips();
     BatteryHealthReader::DetailedRead read = reader.readDetailed();
     EXPECT_EQ(mac.registry.roundTrips() - before, 1) << "the root, the battery and the pack in one lookup";
     ASSERT_TRUE(read.root && read.gauge);
     EXPECT_EQ(read.place, QStringLiteral("AppleSmartBattery"));
-    EXPECT_EQ(read.root->properties, (Dictionary{{"Temperature", 2990}, {"IOSleepSupported", true}}));
-    EXPECT_EQ(read.gauge->properties, reader.locateGaugeNode()->properties);
-    EXPECT_EQ(read.gauge->properties.at(pack), Value(packProperties));
+    EXPECT_EQ(read.root->properties, (Dictionary{{"Temperature", 2990}}));
+    EXPECT_EQ(read.gauge->properties,
+              (Dictionary{{"DesignCapacity", 5103}, {"Temperature", 3050}, {"Serial", "B1"}, {pack, packApplied}}));
+    // The statistics are those of the whole entries.
+    const auto apply = [](const std::optional<BatteryProperties>& root, const Dictionary& gauge) {
+        BatteryStatistics statistics;
+        BatteryHealthReader::applyBatteryProperties(*root, statistics, -1.0);
+        BatteryHealthReader::applyBatteryProperties({gauge, std::nullopt}, statistics, -1.0);
+        return statistics;
+    };
+    EXPECT_EQ(apply(read.root, read.gauge->properties),
+              apply(BatteryProperties{*reader.registryProperties(QStringLiteral("IOPMrootDomain")), std::nullopt},
+                    reader.locateGaugeNode()->properties));
 
+    const QStringList keys{"DesignCapacity", "Serial"};
     before = mac.registry.roundTrips();
-    const Dictionary named{
-        {"DesignCapacity", 5103}, {"Serial", "B1"}, {pack, Dictionary{{"DesignCapacity", 4800}, {"Serial", "P1"}}}};
-    EXPECT_EQ(reader.batteryPropertiesNamed(keys), named);
+    EXPECT_EQ(reader.batteryPropertiesNamed(keys),
+              (Dictionary{{"DesignCapacity", 5103}, {"Serial", "B1"}, {pack, Dictionary{{"DesignCapacity", 4800}}}}));
     EXPECT_EQ(mac.registry.roundTrips() - before, 1);
 
     // A smart battery without a plausible design capacity leaves the detailed read to the power source, which still
@@ -224,7 +234,7 @@ TEST_F(BatteryHealthReaderTest, AsksForTheBatteryAndItsPackTogetherAndFindsWhatT
     EXPECT_EQ(read.place, QStringLiteral("IOPMPowerSource"));
     ASSERT_TRUE(read.gauge);
     EXPECT_EQ(read.gauge->properties, reader.locateGaugeNode()->properties);
-    EXPECT_EQ(read.gauge->properties.at(pack), Value(packProperties));
+    EXPECT_TRUE(read.gauge->properties.count(pack));
     EXPECT_EQ(reader.batteryPropertiesNamed(keys)->at(QStringLiteral("Serial")), Value("B1"));
     mac.registry.remove(smartBattery);
     const std::optional<Dictionary> fallback = reader.batteryPropertiesNamed(keys);
