@@ -340,12 +340,10 @@ std::optional<QString> BatteryHealthReader::applyDetailed(const DetailedRead& re
 
 std::optional<QString> BatteryHealthReader::gaugeLogLine(const QString& place, const BatteryStatistics& statistics)
 {
-    const QString key = place + QLatin1Char('|') + QString::number(statistics.designCapacity) + QLatin1Char('|') +
-                        QString::number(statistics.currentMaxCapacity) + QLatin1Char('|') +
-                        QString::number(statistics.remainingCapacity) + QLatin1Char('|') +
-                        QString::number(statistics.cycleCount);
-    if (key == lastLoggedHealthSnapshot_) return std::nullopt;
-    lastLoggedHealthSnapshot_ = key;
+    LoggedGauge shown{place, statistics.designCapacity, statistics.currentMaxCapacity, statistics.remainingCapacity,
+                      statistics.cycleCount};
+    if (lastLoggedGauge_ == shown) return std::nullopt;
+    lastLoggedGauge_ = std::move(shown);
     const QString health = statistics.hasHealthData ? QString::number(statistics.batteryHealth) + QLatin1Char('%')
                                                     : QStringLiteral("unknown");
     return QStringLiteral("🔋 Battery gauge [") + place + QStringLiteral("]: design=") +

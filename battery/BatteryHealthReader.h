@@ -153,7 +153,16 @@ private:
 
     platform::Registry& registry_;
     foundation::SMCService& smc_;
-    QString lastLoggedHealthSnapshot_;
+    // What the last gauge line answered showed; compared on every detailed read, so kept as values, not as text.
+    struct LoggedGauge {
+        QString place;
+        std::int64_t designCapacity = 0;
+        std::int64_t currentMaxCapacity = 0;
+        std::int64_t remainingCapacity = 0;
+        std::int64_t cycleCount = 0;
+        bool operator==(const LoggedGauge&) const = default;
+    };
+    std::optional<LoggedGauge> lastLoggedGauge_;
 };
 
 } // namespace battery
