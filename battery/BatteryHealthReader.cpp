@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 using namespace foundation;
 
@@ -21,6 +22,9 @@ namespace {
 
 using Dictionary = platform::Value::Dictionary;
 
+// BatteryHealthReader::packNodeKey, spelt for the lookups.
+constexpr QStringView packNodeKeyUtf16 = u"AppleSmartBatteryPack";
+
 // The three places a numeric lookup searches, in order; absent ones are null. Found once per set of properties:
 // applying a gauge entry makes half a dozen numeric lookups.
 using NumberSources = std::array<const Dictionary*, 3>;
@@ -28,16 +32,16 @@ using NumberSources = std::array<const Dictionary*, 3>;
 NumberSources numberSources(const Dictionary& properties)
 {
     NumberSources sources{&properties, nullptr, nullptr};
-    sources[1] = propertyValue(properties, "BatteryData").asDictionary();
-    if (const Dictionary* pack = propertyValue(properties, BatteryHealthReader::packNodeKey).asDictionary())
-        sources[2] = propertyValue(*pack, "BatteryData").asDictionary();
+    sources[1] = propertyValue(properties, u"BatteryData").asDictionary();
+    if (const Dictionary* pack = propertyValue(properties, packNodeKeyUtf16).asDictionary())
+        sources[2] = propertyValue(*pack, u"BatteryData").asDictionary();
     return sources;
 }
 
-std::optional<std::int64_t> firstPlausibleIn(const NumberSources& sources, std::initializer_list<const char*> keys,
+std::optional<std::int64_t> firstPlausibleIn(const NumberSources& sources, std::initializer_list<QStringView> keys,
                                              std::int64_t minimum)
 {
-    for (const char* key : keys) {
+    for (const QStringView key : keys) {
         for (const Dictionary* source : sources) {
             if (!source) continue;
             const std::optional<std::int64_t> value = truncatedInteger(propertyValue(*source, key));
@@ -54,7 +58,7 @@ bool isPlausibleTemperature(double celsius)
 
 std::optional<double> temperatureIn(const NumberSources& sources)
 {
-    for (const char* key : {"Temperature", "VirtualTemperature"}) {
+    for (const QStringView key : {u"Temperature", u"VirtualTemperature"}) {
         for (const Dictionary* source : sources) {
             if (!source) continue;
             const std::optional<double> hundredths = finiteNumber(propertyValue(*source, key));
@@ -70,10 +74,20 @@ std::optional<double> plausibleTemperature(std::optional<double> celsius)
     return std::nullopt;
 }
 
-std::optional<std::int64_t> integerKey(const Dictionary& dictionary, const char* key)
+std::optional<std::int64_t> integerKey(const Dictionary& dictionary, QStringView key)
 {
     const platform::Value& value = propertyValue(dictionary, key);
     return value.isInteger() ? value.asInt64() : std::nullopt;
+}
+
+// The properties of the listing's first service that satisfies the condition (any, without one), moved out of it.
+std::optional<Dictionary> firstService(platform::RegistryServiceListing* listing,
+                                       const BatteryHealthReader::Condition& condition)
+{
+    if (!listing || !*listing) return std::nullopt;
+    for (platform::RegistryService& service : std::move(*listing).value())
+        if (!condition || condition(service.properties)) return std::move(service.properties);
+    return std::nullopt;
 }
 
 } // namespace
@@ -125,11 +139,17 @@ const QStringList& BatteryHealthReader::appliedKeys()
 
 std::optional<BatteryHealthReader::GaugeNode> BatteryHealthReader::locateGaugeNode() const
 {
-    for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
-        if (std::optional<Dictionary> properties =
-                registryProperties(QString::fromLatin1(className), hasPlausibleDesignCapacity))
-            return GaugeNode{attachPackNode(std::move(*properties)), QString::fromLatin1(className)};
-    }
+    if (std::optional<Dictionary> properties =
+            registryProperties(QStringLiteral("AppleSmartBattery"), hasPlausibleDesignCapacity))
+        return GaugeNode{attachPackNode(std::move(*properties)), QStringLiteral("AppleSmartBattery")};
+    return locateGaugeNodeAfterSmartBattery();
+}
+
+std::optional<BatteryHealthReader::GaugeNode> BatteryHealthReader::locateGaugeNodeAfterSmartBattery() const
+{
+    if (std::optional<Dictionary> properties =
+            registryProperties(QStringLiteral("IOPMPowerSource"), hasPlausibleDesignCapacity))
+        return GaugeNode{attachPackNode(std::move(*properties)), QStringLiteral("IOPMPowerSource")};
     if (std::optional<Dictionary> properties = searchServicePlane())
         return GaugeNode{attachPackNode(std::move(*properties)), QStringLiteral("service-plane search")};
     return std::nullopt;
@@ -143,11 +163,17 @@ Dictionary BatteryHealthReader::attachPackNode(Dictionary properties) const
     return properties;
 }
 
-Dictionary BatteryHealthReader::attachPackNodeApplied(Dictionary properties) const
+std::optional<Dictionary> BatteryHealthReader::batteryPropertiesNamed(const QStringList& keys) const
 {
+    static const QStringList classes{QStringLiteral("AppleSmartBattery"), QString::fromLatin1(packNodeKey)};
+    std::vector<platform::RegistryServiceListing> listings =
+        registry_.servicesWithPropertiesNamedOfClasses(classes, keys);
+    std::optional<Dictionary> properties = firstService(listings.empty() ? nullptr : &listings[0], {});
+    if (!properties) properties = registryPropertiesNamed(QStringLiteral("IOPMPowerSource"), keys);
+    if (!properties) return std::nullopt;
     if (std::optional<Dictionary> pack =
-            registryPropertiesNamed(QString::fromLatin1(packNodeKey), appliedKeys(), hasPlausibleDesignCapacity))
-        properties[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
+            firstService(listings.size() > 1 ? &listings[1] : nullptr, hasPlausibleDesignCapacity))
+        (*properties)[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
     return properties;
 }
 
@@ -175,7 +201,7 @@ std::optional<Dictionary> BatteryHealthReader::searchServicePlane() const
 }
 
 std::optional<std::int64_t> BatteryHealthReader::firstPlausibleInteger(const Dictionary& properties,
-                                                                       std::initializer_list<const char*> keys,
+                                                                       std::initializer_list<QStringView> keys,
                                                                        std::int64_t minimum)
 {
     return firstPlausibleIn(numberSources(properties), keys, minimum);
@@ -183,7 +209,7 @@ std::optional<std::int64_t> BatteryHealthReader::firstPlausibleInteger(const Dic
 
 bool BatteryHealthReader::hasPlausibleDesignCapacity(const Dictionary& properties)
 {
-    return firstPlausibleInteger(properties, {"DesignCapacity"}, mAhFloor).has_value();
+    return firstPlausibleIn(numberSources(properties), {u"DesignCapacity"}, mAhFloor).has_value();
 }
 
 std::optional<double> BatteryHealthReader::registryTemperature(const Dictionary& properties)
@@ -217,21 +243,22 @@ void BatteryHealthReader::applyBatteryProperties(const BatteryProperties& read, 
 {
     const Dictionary& properties = read.properties;
     const NumberSources sources = numberSources(properties);
-    if (const std::optional<double> millivolts = finiteNumber(propertyValue(properties, "Voltage")))
+    if (const std::optional<double> millivolts = finiteNumber(propertyValue(properties, u"Voltage")))
         statistics.voltage = *millivolts / 1000.0;
     // batteryTemperature(), over the sources already found.
     std::optional<double> celsius = temperatureIn(sources);
     if (!celsius) celsius = read.smcTemperature;
     if (celsius) statistics.temperature = *celsius;
-    if (const auto design = firstPlausibleIn(sources, {"DesignCapacity"}, mAhFloor))
+    if (const auto design = firstPlausibleIn(sources, {u"DesignCapacity"}, mAhFloor))
         statistics.designCapacity = *design;
     if (const auto maximum = firstPlausibleIn(
-            sources, {"AppleRawMaxCapacity", "NominalChargeCapacity", "FullChargeCapacity", "MaxCapacity"}, mAhFloor))
+            sources, {u"AppleRawMaxCapacity", u"NominalChargeCapacity", u"FullChargeCapacity", u"MaxCapacity"},
+            mAhFloor))
         statistics.currentMaxCapacity = *maximum;
-    if (const auto remaining = firstPlausibleIn(sources, {"AppleRawCurrentCapacity", "RemainingCapacity"}, 1))
+    if (const auto remaining = firstPlausibleIn(sources, {u"AppleRawCurrentCapacity", u"RemainingCapacity"}, 1))
         statistics.remainingCapacity = *remaining;
-    if (const auto cycles = firstPlausibleIn(sources, {"CycleCount"}, 1)) statistics.cycleCount = *cycles;
-    if (const std::optional<QString> serial = propertyValue(properties, "Serial").asString())
+    if (const auto cycles = firstPlausibleIn(sources, {u"CycleCount"}, 1)) statistics.cycleCount = *cycles;
+    if (const std::optional<QString> serial = propertyValue(properties, u"Serial").asString())
         statistics.batterySerialNumber = *serial;
     if (statistics.voltage > 0.0 && amperage != 0.0 && std::isfinite(amperage)) {
         const double watts = std::abs(statistics.voltage * amperage);
@@ -243,19 +270,19 @@ void BatteryHealthReader::applyBatteryProperties(const BatteryProperties& read, 
 void BatteryHealthReader::applyPowerSourceHealthKeys(const BatteryProperties& read, BatteryStatistics& statistics)
 {
     const Dictionary& description = read.properties;
-    if (const auto cycles = integerKey(description, "CycleCount")) statistics.cycleCount = *cycles;
-    if (const auto design = integerKey(description, "DesignCapacity")) statistics.designCapacity = *design;
-    if (const auto raw = integerKey(description, "AppleRawMaxCapacity"))
+    if (const auto cycles = integerKey(description, u"CycleCount")) statistics.cycleCount = *cycles;
+    if (const auto design = integerKey(description, u"DesignCapacity")) statistics.designCapacity = *design;
+    if (const auto raw = integerKey(description, u"AppleRawMaxCapacity"))
         statistics.currentMaxCapacity = *raw;
-    else if (const auto nominal = integerKey(description, "NominalChargeCapacity"))
+    else if (const auto nominal = integerKey(description, u"NominalChargeCapacity"))
         statistics.currentMaxCapacity = *nominal;
     updateHealthPercentage(statistics);
-    if (const auto millivolts = integerKey(description, "Voltage"))
+    if (const auto millivolts = integerKey(description, u"Voltage"))
         statistics.voltage = static_cast<double>(*millivolts) / 1000.0;
     if (const std::optional<double> celsius = batteryTemperature(read)) statistics.temperature = *celsius;
-    if (const std::optional<QString> serial = propertyValue(description, "BatterySerialNumber").asString())
+    if (const std::optional<QString> serial = propertyValue(description, u"BatterySerialNumber").asString())
         statistics.batterySerialNumber = *serial;
-    if (const auto seconds = integerKey(description, "ManufactureDate")) {
+    if (const auto seconds = integerKey(description, u"ManufactureDate")) {
         const QDateTime date = QDateTime::fromSecsSinceEpoch(*seconds);
         if (date.isValid()) statistics.manufactureDate = mediumDate(date);
     }
@@ -275,10 +302,28 @@ void BatteryHealthReader::updateHealthPercentage(BatteryStatistics& statistics)
 
 BatteryHealthReader::DetailedRead BatteryHealthReader::readDetailed() const
 {
+    // The root entry, the smart battery and its pack in one lookup, which a simulated Mac answers in one round trip,
+    // with only the keys applyDetailed() reads: the smart battery's whole dictionary is large. Only the fallbacks of
+    // locateGaugeNode() ask on their own.
+    static const QStringList classes{QStringLiteral("IOPMrootDomain"), QStringLiteral("AppleSmartBattery"),
+                                     QString::fromLatin1(packNodeKey)};
+    std::vector<platform::RegistryServiceListing> listings =
+        registry_.servicesWithPropertiesNamedOfClasses(classes, appliedKeys());
+    const auto listing = [&listings](std::size_t index) {
+        return index < listings.size() ? &listings[index] : nullptr;
+    };
+
     DetailedRead read;
-    if (std::optional<Dictionary> root = registryProperties(QStringLiteral("IOPMrootDomain")))
-        read.root = withSmcTemperature(std::move(*root));
-    if (std::optional<GaugeNode> gauge = locateGaugeNode()) {
+    if (std::optional<Dictionary> root = firstService(listing(0), {})) read.root = withSmcTemperature(std::move(*root));
+    std::optional<GaugeNode> gauge;
+    if (std::optional<Dictionary> battery = firstService(listing(1), hasPlausibleDesignCapacity)) {
+        if (std::optional<Dictionary> pack = firstService(listing(2), hasPlausibleDesignCapacity))
+            (*battery)[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
+        gauge = GaugeNode{std::move(*battery), QStringLiteral("AppleSmartBattery")};
+    } else {
+        gauge = locateGaugeNodeAfterSmartBattery();
+    }
+    if (gauge) {
         read.gauge = withSmcTemperature(std::move(gauge->properties));
         read.place = gauge->place;
     }
@@ -295,12 +340,10 @@ std::optional<QString> BatteryHealthReader::applyDetailed(const DetailedRead& re
 
 std::optional<QString> BatteryHealthReader::gaugeLogLine(const QString& place, const BatteryStatistics& statistics)
 {
-    const QString key = place + QLatin1Char('|') + QString::number(statistics.designCapacity) + QLatin1Char('|') +
-                        QString::number(statistics.currentMaxCapacity) + QLatin1Char('|') +
-                        QString::number(statistics.remainingCapacity) + QLatin1Char('|') +
-                        QString::number(statistics.cycleCount);
-    if (key == lastLoggedHealthSnapshot_) return std::nullopt;
-    lastLoggedHealthSnapshot_ = key;
+    LoggedGauge shown{place, statistics.designCapacity, statistics.currentMaxCapacity, statistics.remainingCapacity,
+                      statistics.cycleCount};
+    if (lastLoggedGauge_ == shown) return std::nullopt;
+    lastLoggedGauge_ = std::move(shown);
     const QString health = statistics.hasHealthData ? QString::number(statistics.batteryHealth) + QLatin1Char('%')
                                                     : QStringLiteral("unknown");
     return QStringLiteral("🔋 Battery gauge [") + place + QStringLiteral("]: design=") +
@@ -324,22 +367,30 @@ QString BatteryHealthReader::lastUpdatedText(std::int64_t secondsSinceUpdate)
 QString BatteryHealthReader::mediumDate(const QDateTime& date, const QLocale& locale)
 {
     // Qt has no medium date style; the long one without its weekday comes closest. Every power-source read formats
-    // the manufacture date, so the format derived last is kept for as long as the locale stays the same.
+    // the manufacture date, so the format derived last is kept for as long as the locale stays the same, and so is
+    // the text of the last date formatted with it.
     static const QRegularExpression weekday(QStringLiteral("\\s*d{4}[,.]?\\s*"));
+    struct Derived {
+        QLocale locale;
+        QString format;
+        QDate date;
+        QString text;
+    };
     static std::mutex mutex;
-    static std::optional<std::pair<QLocale, QString>> derived;
-    QString format;
-    {
-        std::lock_guard lock(mutex);
-        if (!derived || derived->first != locale) {
-            QString longFormat = locale.dateFormat(QLocale::LongFormat);
-            longFormat.replace(weekday, QStringLiteral(" "));
-            longFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-            derived.emplace(locale, longFormat.trimmed());
-        }
-        format = derived->second;
+    static std::optional<Derived> derived;
+    const QDate day = date.date();
+    std::lock_guard lock(mutex);
+    if (!derived || derived->locale != locale) {
+        QString longFormat = locale.dateFormat(QLocale::LongFormat);
+        longFormat.replace(weekday, QStringLiteral(" "));
+        longFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+        derived.emplace(Derived{locale, longFormat.trimmed(), {}, {}});
     }
-    return locale.toString(date.date(), format);
+    if (!derived->date.isValid() || derived->date != day) {
+        derived->date = day;
+        derived->text = locale.toString(day, derived->format);
+    }
+    return derived->text;
 }
 
 } // namespace battery

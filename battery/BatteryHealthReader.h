@@ -90,15 +90,16 @@ public:
     std::optional<GaugeNode> locateGaugeNode() const;
     // The properties with the first plausible pack entry's properties under packNodeKey.
     platform::Value::Dictionary attachPackNode(platform::Value::Dictionary properties) const;
-    // The same with only the pack's appliedKeys(), all that the applying reads of it.
-    platform::Value::Dictionary attachPackNodeApplied(platform::Value::Dictionary properties) const;
+    // The smart battery's entry (else the power source's) with the first plausible pack entry attached, each holding
+    // only the named keys; the battery and its pack are asked in one lookup. nullopt without a battery entry.
+    std::optional<platform::Value::Dictionary> batteryPropertiesNamed(const QStringList& keys) const;
     // The first entry anywhere in the service plane with a plausible "DesignCapacity".
     std::optional<platform::Value::Dictionary> searchServicePlane() const;
 
     // The first value of the keys, in key order and then source order, that truncates
     // to at least minimum.
     static std::optional<std::int64_t> firstPlausibleInteger(const platform::Value::Dictionary& properties,
-                                                             std::initializer_list<const char*> keys,
+                                                             std::initializer_list<QStringView> keys,
                                                              std::int64_t minimum);
     static bool hasPlausibleDesignCapacity(const platform::Value::Dictionary& properties);
 
@@ -124,7 +125,8 @@ public:
     static void updateHealthPercentage(BatteryStatistics& statistics);
 
     // The raw inputs of the detailed read: the root power-management entry and the
-    // gauge entry (with its pack), each absent when unreadable.
+    // gauge entry (with its pack), each absent when unreadable. The root entry, the
+    // smart battery and its pack hold only appliedKeys(), all that applyDetailed() reads.
     struct DetailedRead {
         std::optional<BatteryProperties> root;
         std::optional<BatteryProperties> gauge;
@@ -146,9 +148,21 @@ public:
     static QString mediumDate(const QDateTime& date, const QLocale& locale = QLocale());
 
 private:
+    // locateGaugeNode() once the smart battery has no plausible entry: the power source, then the service plane.
+    std::optional<GaugeNode> locateGaugeNodeAfterSmartBattery() const;
+
     platform::Registry& registry_;
     foundation::SMCService& smc_;
-    QString lastLoggedHealthSnapshot_;
+    // What the last gauge line answered showed; compared on every detailed read, so kept as values, not as text.
+    struct LoggedGauge {
+        QString place;
+        std::int64_t designCapacity = 0;
+        std::int64_t currentMaxCapacity = 0;
+        std::int64_t remainingCapacity = 0;
+        std::int64_t cycleCount = 0;
+        bool operator==(const LoggedGauge&) const = default;
+    };
+    std::optional<LoggedGauge> lastLoggedGauge_;
 };
 
 } // namespace battery

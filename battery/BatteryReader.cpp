@@ -8,6 +8,7 @@
 #include "platform/SystemInfo.h"
 
 #include <utility>
+#include <vector>
 
 using namespace foundation;
 
@@ -38,6 +39,18 @@ public:
     {
         return stopping_ ? platform::RegistryServiceListing::success({}) : registry_.servicesWithProperties(className);
     }
+    std::vector<platform::RegistryServiceListing>
+    servicesWithPropertiesOfClasses(const QStringList& classNames) override
+    {
+        if (!stopping_) return registry_.servicesWithPropertiesOfClasses(classNames);
+        return nothingFor(classNames);
+    }
+    std::vector<platform::RegistryServiceListing> servicesWithPropertiesNamedOfClasses(const QStringList& classNames,
+                                                                                       const QStringList& keys) override
+    {
+        if (!stopping_) return registry_.servicesWithPropertiesNamedOfClasses(classNames, keys);
+        return nothingFor(classNames);
+    }
     platform::RegistryServiceListing servicesWithPropertiesNamed(const QString& className,
                                                                  const QStringList& keys) override
     {
@@ -63,6 +76,14 @@ public:
     }
 
 private:
+    static std::vector<platform::RegistryServiceListing> nothingFor(const QStringList& classNames)
+    {
+        std::vector<platform::RegistryServiceListing> none;
+        for (qsizetype i = 0; i < classNames.size(); ++i)
+            none.push_back(platform::RegistryServiceListing::success({}));
+        return none;
+    }
+
     platform::Registry& registry_;
     const std::atomic<bool>& stopping_;
 };
@@ -222,11 +243,7 @@ BatteryReader::LiveRead BatteryReader::liveSampleNow() const
         all.removeDuplicates();
         return all;
     }();
-    std::optional<platform::Value::Dictionary> properties;
-    for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
-        properties = healthReader_.registryPropertiesNamed(QString::fromLatin1(className), keys);
-        if (properties) break;
-    }
+    std::optional<platform::Value::Dictionary> properties = healthReader_.batteryPropertiesNamed(keys);
     if (!properties) return read;
     if (smc_.isOpen()) {
         read.smc.batteryVoltageRaw = smc_.readValue(QStringLiteral("B0AV"));
@@ -234,7 +251,7 @@ BatteryReader::LiveRead BatteryReader::liveSampleNow() const
         read.smc.adapterInputPower = smc_.adapterInputPower();
     }
     // The sampler reads none of the pack's keys, so one dictionary with the pack attached serves both.
-    read.battery = healthReader_.withSmcTemperature(healthReader_.attachPackNodeApplied(std::move(*properties)));
+    read.battery = healthReader_.withSmcTemperature(std::move(*properties));
     return read;
 }
 

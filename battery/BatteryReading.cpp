@@ -7,7 +7,7 @@ namespace battery {
 
 namespace {
 
-std::optional<std::int64_t> integerKey(const platform::Value::Dictionary& dictionary, const char* key)
+std::optional<std::int64_t> integerKey(const platform::Value::Dictionary& dictionary, QStringView key)
 {
     const platform::Value& value = propertyValue(dictionary, key);
     return value.isInteger() ? value.asInt64() : std::nullopt;
@@ -19,7 +19,7 @@ const platform::Value::Dictionary* findInternalBattery(const platform::PowerSour
 {
     for (const std::optional<platform::Value::Dictionary>& description : snapshot.descriptions) {
         if (!description || description->empty()) continue;
-        if (propertyValue(*description, "Type").asString() == QStringLiteral("InternalBattery")) return &*description;
+        if (propertyValue(*description, u"Type").asString() == QStringLiteral("InternalBattery")) return &*description;
     }
     return nullptr;
 }
@@ -32,8 +32,8 @@ platform::Value::Dictionary* findInternalBattery(platform::PowerSourcesSnapshot&
 
 std::optional<BatteryReading> toBatteryReading(const platform::Value::Dictionary& description)
 {
-    const std::optional<std::int64_t> current = integerKey(description, "Current Capacity");
-    const std::optional<std::int64_t> maximum = integerKey(description, "Max Capacity");
+    const std::optional<std::int64_t> current = integerKey(description, u"Current Capacity");
+    const std::optional<std::int64_t> maximum = integerKey(description, u"Max Capacity");
     if (!current || !maximum || *maximum <= 0) return std::nullopt;
 
     BatteryReading reading;
@@ -43,14 +43,14 @@ std::optional<BatteryReading> toBatteryReading(const platform::Value::Dictionary
     if (!percent) return std::nullopt;
     reading.percent = *percent;
 
-    if (const std::optional<QString> state = propertyValue(description, "Power Source State").asString())
+    if (const std::optional<QString> state = propertyValue(description, u"Power Source State").asString())
         reading.isPluggedIn = *state == QStringLiteral("AC Power");
-    reading.isCharging = propertyValue(description, "Is Charging").asBool();
+    reading.isCharging = propertyValue(description, u"Is Charging").asBool();
     reading.isOptimizedChargingEngaged =
-        propertyValue(description, "Optimized Battery Charging Engaged").asBool().value_or(false);
-    reading.currentMilliamps = integerKey(description, "Current");
-    reading.timeToFullChargeMinutes = integerKey(description, "Time to Full Charge");
-    reading.timeToEmptyMinutes = integerKey(description, "Time to Empty");
+        propertyValue(description, u"Optimized Battery Charging Engaged").asBool().value_or(false);
+    reading.currentMilliamps = integerKey(description, u"Current");
+    reading.timeToFullChargeMinutes = integerKey(description, u"Time to Full Charge");
+    reading.timeToEmptyMinutes = integerKey(description, u"Time to Empty");
     return reading;
 }
 

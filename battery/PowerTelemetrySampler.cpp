@@ -52,7 +52,7 @@ const QStringList& PowerTelemetrySampler::propertyKeys()
 
 double PowerTelemetrySampler::registryCurrentMA(const platform::Value::Dictionary& properties)
 {
-    for (const char* key : {"InstantAmperage", "Amperage"}) {
+    for (const QStringView key : {u"InstantAmperage", u"Amperage"}) {
         if (const std::optional<std::int64_t> milliamps = signedMilliamps(propertyValue(properties, key)))
             return static_cast<double>(*milliamps);
     }
@@ -80,18 +80,18 @@ PowerTelemetrySampler::Sample PowerTelemetrySampler::sample(const platform::Valu
 
     // Adapter details.
     double adapterInput = 0.0;
-    if (const platform::Value::Dictionary* adapter = propertyValue(properties, "AdapterDetails").asDictionary()) {
-        telemetry.adapterWatts = finiteNumber(propertyValue(*adapter, "Watts")).value_or(0.0);
-        telemetry.adapterName = propertyValue(*adapter, "Name").asString();
-        const std::optional<double> millivolts = finiteNumber(propertyValue(*adapter, "Voltage"));
-        const std::optional<double> milliamps = finiteNumber(propertyValue(*adapter, "Current"));
+    if (const platform::Value::Dictionary* adapter = propertyValue(properties, u"AdapterDetails").asDictionary()) {
+        telemetry.adapterWatts = finiteNumber(propertyValue(*adapter, u"Watts")).value_or(0.0);
+        telemetry.adapterName = propertyValue(*adapter, u"Name").asString();
+        const std::optional<double> millivolts = finiteNumber(propertyValue(*adapter, u"Voltage"));
+        const std::optional<double> milliamps = finiteNumber(propertyValue(*adapter, u"Current"));
         if (millivolts && milliamps)
             adapterInput = finiteOrZero(positive((*millivolts / 1000.0) * (*milliamps / 1000.0)));
     }
 
     // Battery voltage and current.
     const double registryAmps = stateSignedRegistryCurrent(properties, state);
-    double volts = finiteNumber(propertyValue(properties, "Voltage")).value_or(0.0) / 1000.0;
+    double volts = finiteNumber(propertyValue(properties, u"Voltage")).value_or(0.0) / 1000.0;
     if (const std::optional<double> smcVolts = smcBatteryVoltage(smc.batteryVoltageRaw)) volts = *smcVolts;
 
     double amps = registryAmps;
@@ -111,18 +111,18 @@ PowerTelemetrySampler::Sample PowerTelemetrySampler::sample(const platform::Valu
 
     // Input power and losses.
     double input = adapterInput;
-    if (const platform::Value::Dictionary* flow = propertyValue(properties, "PowerTelemetryData").asDictionary()) {
+    if (const platform::Value::Dictionary* flow = propertyValue(properties, u"PowerTelemetryData").asDictionary()) {
         telemetry.adapterEfficiencyLoss =
-            positive(finiteNumber(propertyValue(*flow, "AdapterEfficiencyLoss")).value_or(0.0) / 1000.0);
+            positive(finiteNumber(propertyValue(*flow, u"AdapterEfficiencyLoss")).value_or(0.0) / 1000.0);
         if (adapterInput < 0.5)
-            input = positive(finiteNumber(propertyValue(*flow, "SystemPowerIn")).value_or(0.0) / 1000.0);
+            input = positive(finiteNumber(propertyValue(*flow, u"SystemPowerIn")).value_or(0.0) / 1000.0);
     } else {
         telemetry.adapterEfficiencyLoss = state.published.adapterEfficiencyLoss;
     }
     if (smc.adapterInputPower && std::isfinite(*smc.adapterInputPower) && *smc.adapterInputPower > 0.5)
         input = *smc.adapterInputPower;
-    if (const platform::Value::Dictionary* charger = propertyValue(properties, "ChargerData").asDictionary()) {
-        const platform::Value& reason = propertyValue(*charger, "NotChargingReason");
+    if (const platform::Value::Dictionary* charger = propertyValue(properties, u"ChargerData").asDictionary()) {
+        const platform::Value& reason = propertyValue(*charger, u"NotChargingReason");
         telemetry.notChargingReason = reason.isInteger() ? reason.asInt64().value_or(0) : 0;
     }
 

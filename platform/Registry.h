@@ -118,6 +118,17 @@ public:
         }
         return RegistryServiceListing::success(std::move(found));
     }
+    // servicesWithPropertiesNamed() of each class, answered in the order asked (one listing per class, each failing on
+    // its own). A backend that can answers all of them in one round trip; the default asks class by class.
+    virtual std::vector<RegistryServiceListing> servicesWithPropertiesNamedOfClasses(const QStringList& classNames,
+                                                                                     const QStringList& keys)
+    {
+        std::vector<RegistryServiceListing> listings;
+        listings.reserve(static_cast<std::size_t>(classNames.size()));
+        for (const QString& className : classNames)
+            listings.push_back(servicesWithPropertiesNamed(className, keys));
+        return listings;
+    }
     // The entry's class name, or nullopt when it is gone.
     virtual std::optional<QString> className(RegistryEntryId entry) = 0;
     // The whole property dictionary (IORegistryEntryCreateCFProperties), or nullopt.

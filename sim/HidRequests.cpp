@@ -92,6 +92,16 @@ std::optional<Reply> handleRegistryRequest(Machine& machine, const QString& op, 
             listings.append(lookupReply(machine.registry(), name, true));
         return Reply::success(QJsonObject{{QLatin1String(hp::kListings), listings}});
     }
+    if (op == QLatin1String(hp::kLookupNamedProperties) && a.has(hp::kClasses)) {
+        const auto names = nameList(a, hp::kClasses, hp::kMaxLookupClasses, "class names");
+        if (!names) return fail(names.error());
+        const auto wanted = nameList(a, hp::kKeys, hp::kMaxPropertyKeys, "property names");
+        if (!wanted) return fail(wanted.error());
+        QJsonArray listings;
+        for (const QString& name : names.value())
+            listings.append(lookupReply(machine.registry(), name, true, wanted.value()));
+        return Reply::success(QJsonObject{{QLatin1String(hp::kListings), listings}});
+    }
     if (op == QLatin1String(hp::kLookupNamedProperties)) {
         const QString cls = a.text(hp::kClass);
         if (a.failed()) return fail(a.error());

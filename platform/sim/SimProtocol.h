@@ -972,7 +972,8 @@ inline constexpr const char* kLookup = "registry.lookup";
 inline constexpr const char* kLookupProperties = "registry.lookupProperties";
 inline constexpr int kMaxLookupClasses = 64;
 // {"class": <text>, "keys": [<text>, …] (at most kMaxPropertyKeys)} → the reply of kLookupProperties for the class,
-//   each dictionary holding only those of the keys it has.
+//   each dictionary holding only those of the keys it has. {"classes": [<text>, …] (at most kMaxLookupClasses), "keys"}
+//   → {"listings": [<the reply for one class>, …]}: several classes in one round trip, answered in the order asked.
 inline constexpr const char* kLookupNamedProperties = "registry.lookupNamedProperties";
 inline constexpr int kMaxPropertyKeys = 256;
 // → {"port": <int, never 0>} | null (the "notificationPort" failure)

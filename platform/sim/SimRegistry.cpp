@@ -201,6 +201,21 @@ RegistryServiceListing SimRegistry::servicesWithPropertiesNamed(const QString& c
     return Registry::servicesWithPropertiesNamed(className, keys);
 }
 
+std::vector<RegistryServiceListing> SimRegistry::servicesWithPropertiesNamedOfClasses(const QStringList& classNames,
+                                                                                      const QStringList& keys)
+{
+    if (classNames.isEmpty()) return {};
+    if (classNames.size() <= hp::kMaxLookupClasses && keys.size() <= hp::kMaxPropertyKeys) {
+        const auto reply = channel_.call(QString::fromLatin1(hp::kLookupNamedProperties),
+                                         {{QLatin1String(hp::kClasses), QJsonArray::fromStringList(classNames)},
+                                          {QLatin1String(hp::kKeys), QJsonArray::fromStringList(keys)}});
+        if (reply)
+            if (auto listings = toRegistryServiceListings(reply.value(), classNames.size())) return *listings;
+    }
+    // A simulator that refuses the list (one older than it, or too many classes or keys) still answers class by class.
+    return Registry::servicesWithPropertiesNamedOfClasses(classNames, keys);
+}
+
 SimRegistry::SimRegistry(SimChannel& channel, Scheduler& scheduler, std::shared_ptr<SerialQueue> queue)
     : channel_(channel), scheduler_(&scheduler),
       queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(QStringLiteral("io.tarnwick.ambrel.registry")))

@@ -111,6 +111,8 @@ public:
     RegistryServiceListing servicesWithProperties(const QString& className) override;
     std::vector<RegistryServiceListing> servicesWithPropertiesOfClasses(const QStringList& classNames) override;
     RegistryServiceListing servicesWithPropertiesNamed(const QString& className, const QStringList& keys) override;
+    std::vector<RegistryServiceListing> servicesWithPropertiesNamedOfClasses(const QStringList& classNames,
+                                                                             const QStringList& keys) override;
     std::unique_ptr<RegistryNotificationPort> createNotificationPort(QObject* parent = nullptr) override;
     std::optional<QString> className(RegistryEntryId entry) override;
     std::optional<Value::Dictionary> properties(RegistryEntryId entry) override;

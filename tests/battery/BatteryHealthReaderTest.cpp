@@ -44,7 +44,7 @@ TEST_F(BatteryHealthReaderTest, TakesTheFirstPlausibleValueByKeyThenSource)
     for (const Case& c : cases) {
         EXPECT_EQ(BatteryHealthReader::firstPlausibleInteger(
                       c.properties,
-                      {"AppleRawMaxCapacity", "NominalChargeCapacity", "FullChargeCapacity", "MaxCapacity"},
+                      {u"AppleRawMaxCapacity", u"NominalChargeCapacity", u"FullChargeCapacity", u"MaxCapacity"},
                       BatteryHealthReader::mAhFloor),
                   c.maximum)
             << c.name;
@@ -185,8 +185,67 @@ TEST_F(BatteryHealthReaderTest, AttachesThePlausiblePackAndReadsItsBatteryData)
 
     // The design capacity found only in the pack's BatteryData is used.
     const Dictionary onlyInPack = reader.attachPackNode({});
-    EXPECT_EQ(BatteryHealthReader::firstPlausibleInteger(onlyInPack, {"DesignCapacity"}, BatteryHealthReader::mAhFloor),
-              4790);
+    EXPECT_EQ(
+        BatteryHealthReader::firstPlausibleInteger(onlyInPack, {u"DesignCapacity"}, BatteryHealthReader::mAhFloor),
+        4790);
+}
+
+TEST_F(BatteryHealthReaderTest, AsksForTheBatteryAndItsPackTogetherWithOnlyTheKeysTheStatisticsRead)
+{
+    const QString pack = QString::fromLatin1(BatteryHealthReader::packNodeKey);
+    mac.registry.add(QStringLiteral("IOPMrootDomain"), {{"Temperature", 2990}, {"IOSleepSupported", true}});
+    mac.registry.add(pack, {{"DesignCapacity", 100}});
+    mac.registry.add(pack, {{"DesignCapacity", 4800}, {"Qmax", 4790}, {"BatteryData", Dictionary{{"CycleCount", 9}}}});
+    const auto smartBattery = mac.registry.add(
+        QStringLiteral("AppleSmartBattery"),
+        {{"DesignCapacity", 5103}, {"Temperature", 3050}, {"Serial", "B1"}, {"DeviceName", "bq40z651"}});
+    const Dictionary packApplied{{"DesignCapacity", 4800}, {"BatteryData", Dictionary{{"CycleCount", 9}}}};
+
+    int before = mac.registry.roundTrips();
+    BatteryHealthReader::DetailedRead read = reader.readDetailed();
+    EXPECT_EQ(mac.registry.roundTrips() - before, 1) << "the root, the battery and the pack in one lookup";
+    ASSERT_TRUE(read.root && read.gauge);
+    EXPECT_EQ(read.place, QStringLiteral("AppleSmartBattery"));
+    EXPECT_EQ(read.root->properties, (Dictionary{{"Temperature", 2990}}));
+    EXPECT_EQ(read.gauge->properties,
+              (Dictionary{{"DesignCapacity", 5103}, {"Temperature", 3050}, {"Serial", "B1"}, {pack, packApplied}}));
+    // The statistics are those of the whole entries.
+    const auto apply = [](const std::optional<BatteryProperties>& root, const Dictionary& gauge) {
+        BatteryStatistics statistics;
+        BatteryHealthReader::applyBatteryProperties(*root, statistics, -1.0);
+        BatteryHealthReader::applyBatteryProperties({gauge, std::nullopt}, statistics, -1.0);
+        return statistics;
+    };
+    EXPECT_EQ(apply(read.root, read.gauge->properties),
+              apply(BatteryProperties{*reader.registryProperties(QStringLiteral("IOPMrootDomain")), std::nullopt},
+                    reader.locateGaugeNode()->properties));
+
+    const QStringList keys{"DesignCapacity", "Serial"};
+    before = mac.registry.roundTrips();
+    EXPECT_EQ(reader.batteryPropertiesNamed(keys),
+              (Dictionary{{"DesignCapacity", 5103}, {"Serial", "B1"}, {pack, Dictionary{{"DesignCapacity", 4800}}}}));
+    EXPECT_EQ(mac.registry.roundTrips() - before, 1);
+
+    // A smart battery without a plausible design capacity leaves the detailed read to the power source, which still
+    // gets the pack; the live read takes the smart battery as it is, and the power source only without one.
+    mac.registry.add(QStringLiteral("IOPMPowerSource"), {{"DesignCapacity", 4500}, {"Serial", "S1"}});
+    mac.registry.setProperty(smartBattery, QStringLiteral("DesignCapacity"), 150);
+    read = reader.readDetailed();
+    EXPECT_EQ(read.place, QStringLiteral("IOPMPowerSource"));
+    ASSERT_TRUE(read.gauge);
+    EXPECT_EQ(read.gauge->properties, reader.locateGaugeNode()->properties);
+    EXPECT_TRUE(read.gauge->properties.count(pack));
+    EXPECT_EQ(reader.batteryPropertiesNamed(keys)->at(QStringLiteral("Serial")), Value("B1"));
+    mac.registry.remove(smartBattery);
+    const std::optional<Dictionary> fallback = reader.batteryPropertiesNamed(keys);
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->at(QStringLiteral("Serial")), Value("S1"));
+    EXPECT_TRUE(fallback->count(pack));
+
+    FakeMac empty;
+    BatteryHealthReader none(empty.registry, *empty.smc);
+    EXPECT_EQ(none.batteryPropertiesNamed(keys), std::nullopt);
+    EXPECT_FALSE(none.readDetailed().gauge);
 }
 
 TEST_F(BatteryHealthReaderTest, AppliesThePowerSourceKeysAsGiven)

@@ -190,19 +190,19 @@ public:
     {
         std::lock_guard lock(mutex_);
         ++roundTrips_;
-        ++namedLookups_;
-        ++matchingCalls_;
-        std::vector<platform::RegistryService> services;
-        for (const platform::RegistryEntryId id : matchingLocked(className)) {
-            ++propertyReads_;
-            const Entry* entry = readable(id);
-            if (!entry) continue;
-            platform::Value::Dictionary named;
-            for (const QString& key : keys)
-                if (const auto it = entry->properties.find(key); it != entry->properties.end()) named.insert(*it);
-            services.push_back({id, std::move(named)});
-        }
-        return platform::RegistryServiceListing::success(std::move(services));
+        return namedListingLocked(className, keys);
+    }
+
+    // The named lookups of several classes, as one round trip.
+    std::vector<platform::RegistryServiceListing> servicesWithPropertiesNamedOfClasses(const QStringList& classNames,
+                                                                                       const QStringList& keys) override
+    {
+        std::lock_guard lock(mutex_);
+        ++roundTrips_;
+        std::vector<platform::RegistryServiceListing> listings;
+        for (const QString& className : classNames)
+            listings.push_back(namedListingLocked(className, keys));
+        return listings;
     }
 
     std::optional<QString> className(platform::RegistryEntryId id) override
@@ -252,6 +252,23 @@ public:
     }
 
 private:
+    platform::RegistryServiceListing namedListingLocked(const QString& className, const QStringList& keys)
+    {
+        ++namedLookups_;
+        ++matchingCalls_;
+        std::vector<platform::RegistryService> services;
+        for (const platform::RegistryEntryId id : matchingLocked(className)) {
+            ++propertyReads_;
+            const Entry* entry = readable(id);
+            if (!entry) continue;
+            platform::Value::Dictionary named;
+            for (const QString& key : keys)
+                if (const auto it = entry->properties.find(key); it != entry->properties.end()) named.insert(*it);
+            services.push_back({id, std::move(named)});
+        }
+        return platform::RegistryServiceListing::success(std::move(services));
+    }
+
     platform::RegistryServiceListing listingLocked(const QString& className)
     {
         ++matchingCalls_;

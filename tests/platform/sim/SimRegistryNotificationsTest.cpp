@@ -345,6 +345,88 @@ TEST_F(SimRegistryNotificationsTest, ANamedLookupAnswersTheWholeListingWithOnlyT
         EXPECT_FALSE(channel.call(QString::fromLatin1(hp::kLookupNamedProperties), {{"class", mouse}, {"keys", bad}}));
 }
 
+TEST_F(SimRegistryNotificationsTest, ANamedLookupOfSeveralClassesAnswersEachAsItsOwnNamedLookup)
+{
+    addMouse();
+    addMouse(QStringLiteral("AppleBluetoothHIDKeyboard"));
+    call(hp::kFail, {{"failure", "listing"}, {"class", "AppleBluetoothHIDKeyboard"}});
+    const QStringList classes{"BNBMouseDevice", "AppleBluetoothHIDKeyboard", "IOHIDDevice", "BNBMouseDevice"};
+    const QStringList keys{"Product", "BatteryPercent", "NoSuchKey"};
+
+    const auto listings = registry.servicesWithPropertiesNamedOfClasses(classes, keys);
+    ASSERT_EQ(listings.size(), static_cast<std::size_t>(classes.size()));
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+        SCOPED_TRACE(classes[i].toStdString());
+        const auto alone = registry.servicesWithPropertiesNamed(classes[i], keys);
+        const auto& together = listings[static_cast<std::size_t>(i)];
+        ASSERT_EQ(together.ok(), alone.ok());
+        if (!alone) {
+            EXPECT_EQ(together.error(), alone.error());
+            continue;
+        }
+        ASSERT_EQ(together.value().size(), alone.value().size());
+        for (std::size_t e = 0; e < alone.value().size(); ++e) {
+            EXPECT_EQ(together.value()[e].entry, alone.value()[e].entry);
+            EXPECT_EQ(together.value()[e].properties, alone.value()[e].properties);
+        }
+    }
+    EXPECT_FALSE(listings[1]) << "the failing class fails alone";
+    ASSERT_TRUE(listings[0] && !listings[0].value().empty());
+    EXPECT_TRUE(listings[0].value().front().properties.contains(QStringLiteral("Product")));
+    EXPECT_TRUE(registry.servicesWithPropertiesNamedOfClasses({}, keys).empty());
+
+    // The simulator bounds and checks both lists.
+    QJsonArray tooManyClasses;
+    for (int i = 0; i <= hp::kMaxLookupClasses; ++i)
+        tooManyClasses.append(QStringLiteral("IOHIDDevice"));
+    QJsonArray tooManyKeys;
+    for (int i = 0; i <= hp::kMaxPropertyKeys; ++i)
+        tooManyKeys.append(QStringLiteral("Product"));
+    const QJsonArray goodClasses{"BNBMouseDevice"};
+    const QJsonArray goodKeys{"Product"};
+    const QString op = QString::fromLatin1(hp::kLookupNamedProperties);
+    for (const QJsonValue& bad : {QJsonValue(QStringLiteral("IOHIDDevice")), QJsonValue(QJsonArray{"IOHIDDevice", 7}),
+                                  QJsonValue(tooManyClasses)})
+        EXPECT_FALSE(channel.call(op, {{"classes", bad}, {"keys", goodKeys}}));
+    for (const QJsonValue& bad : {QJsonValue(), QJsonValue(QStringLiteral("Product")),
+                                  QJsonValue(QJsonArray{"Product", 7}), QJsonValue(tooManyKeys)})
+        EXPECT_FALSE(channel.call(op, {{"classes", goodClasses}, {"keys", bad}}));
+    EXPECT_TRUE(channel.call(op, {{"classes", goodClasses}, {"keys", goodKeys}}));
+}
+
+TEST(SimRegistryNamedKeys, SeveralClassesGoInOneRoundTripAndClassByClassWhenTheAnswerIsNoList)
+{
+    FakeSimChannel channel;
+    SimRegistry registry(channel);
+    const QString named = QString::fromLatin1(hp::kLookupNamedProperties);
+    const QJsonObject tagged = Value(Value::Dictionary{{"A", 1}}).toTaggedJson().toObject();
+    channel.reply(named, QJsonObject{{"listings",
+                                      QJsonArray{QJsonObject{{"entries", QJsonArray{QJsonObject{
+                                                                             {"entry", "7"}, {"properties", tagged}}}}},
+                                                 QJsonObject{{"failure", "noMatchingDictionary"}}}}});
+    const auto listings = registry.servicesWithPropertiesNamedOfClasses({"X", "Y"}, {"A"});
+    ASSERT_EQ(listings.size(), 2u);
+    ASSERT_TRUE(listings[0] && listings[0].value().size() == 1u);
+    EXPECT_EQ(listings[0].value().front().entry, 7u);
+    EXPECT_EQ(listings[0].value().front().properties, (Value::Dictionary{{"A", 1}}));
+    EXPECT_EQ(listings[1].error(), RegistryMatchError::noMatchingDictionary);
+    EXPECT_EQ(channel.callCount(named), 1);
+    EXPECT_EQ(channel.lastCall().arguments.value("classes").toArray(), (QJsonArray{"X", "Y"}));
+    EXPECT_EQ(channel.lastCall().arguments.value("keys").toArray(), (QJsonArray{"A"}));
+
+    // A list of another length, or a lone class's reply (from a simulator older than the list), is asked class by
+    // class.
+    for (const QJsonObject& odd : {QJsonObject{{"listings", QJsonArray{QJsonObject{{"entries", QJsonArray{}}}}}},
+                                   QJsonObject{{"entries", QJsonArray{}}}}) {
+        channel.reply(named, odd);
+        const int before = channel.callCount(named);
+        const auto fallen = registry.servicesWithPropertiesNamedOfClasses({"X", "Y", "Z"}, {"A"});
+        ASSERT_EQ(fallen.size(), 3u);
+        EXPECT_EQ(channel.callCount(named), before + 4);
+        EXPECT_EQ(channel.lastCall().arguments.value("class").toString(), QStringLiteral("Z"));
+    }
+}
+
 TEST(SimRegistryNamedKeys, ASimulatorThatRefusesTheNamedLookupIsAskedForTheWholeDictionaries)
 {
     FakeSimChannel channel;
