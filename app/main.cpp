@@ -1,5 +1,6 @@
 #include "app/ApplicationLaunch.h"
 #include "app/DiagnosticsInputs.h"
+#include "app/FontDatabaseWarmUp.h"
 #include "app/HelperCommand.h"
 #include "app/RegisteredDefaults.h"
 #include "app/SingleInstance.h"
@@ -257,6 +258,8 @@ int main(int argc, char** argv)
         listening = instance.listen();
     }
 
+    // The instance's own start: the font database fills beside the platform and the services, for the icon's text.
+    const FontDatabaseWarmUp fontDatabase;
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, [] { QApplication::quit(); });
 
