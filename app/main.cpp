@@ -128,6 +128,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The font database fills beside the rest of the start-up, for the menu bar's first texts (a start that hands
+    // its links over waits for it as it ends, a few milliseconds).
+    const FontDatabaseWarmUp fontDatabase;
     // Qt's shared pool splits some image work across threads, one per core by default, and each thread it has made
     // stays 30 s with its stack and its event loop's descriptor; a menu bar's pictures are small, and two are plenty.
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
@@ -258,8 +261,6 @@ int main(int argc, char** argv)
         listening = instance.listen();
     }
 
-    // The instance's own start: the font database fills beside the platform and the services, for the icon's text.
-    const FontDatabaseWarmUp fontDatabase;
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, [] { QApplication::quit(); });
 
