@@ -1,5 +1,6 @@
 #include "app/ApplicationLaunch.h"
 #include "app/DiagnosticsInputs.h"
+#include "app/FontDatabaseWarmUp.h"
 #include "app/HelperCommand.h"
 #include "app/RegisteredDefaults.h"
 #include "app/SingleInstance.h"
@@ -127,6 +128,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The font database fills beside the rest of the start-up, for the menu bar's first texts (a start that hands
+    // its links over waits for it as it ends, a few milliseconds).
+    const FontDatabaseWarmUp fontDatabase;
     // Qt's shared pool splits some image work across threads, one per core by default, and each thread it has made
     // stays 30 s with its stack and its event loop's descriptor; a menu bar's pictures are small, and two are plenty.
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));

@@ -39,9 +39,13 @@ SoundRegistry::SoundRegistry(SoundResources resources, CustomSoundManager& custo
 {
     std::vector<AlertSound> sounds{AlertSound::noSound()};
     write(QStringLiteral("🎵 Initializing SoundRegistry..."));
+    // The folder is listed once for every category (the start-up makes the registry before the menu-bar icon is
+    // drawn); mp3 files first, so an mp3 wins over a wav file of the same name.
+    const QStringList paths =
+        resources_.urlsForResources(QStringLiteral("mp3")) + resources_.urlsForResources(QStringLiteral("wav"));
     for (const SoundCategory category : allSoundCategories) {
         if (category == SoundCategory::custom) continue;
-        const std::vector<AlertSound> builtIn = builtInSounds(category);
+        const std::vector<AlertSound> builtIn = builtInSounds(category, paths);
         write(QStringLiteral("📁 Category ") + displayName(category) + QStringLiteral(": loaded ") +
               QString::number(builtIn.size()) + QStringLiteral(" sounds"));
         sounds.insert(sounds.end(), builtIn.begin(), builtIn.end());
@@ -98,12 +102,8 @@ AlertSound SoundRegistry::defaultLowBatterySound(std::int64_t threshold) const
     return AlertSound::noSound();
 }
 
-std::vector<AlertSound> SoundRegistry::builtInSounds(SoundCategory category) const
+std::vector<AlertSound> SoundRegistry::builtInSounds(SoundCategory category, const QStringList& paths) const
 {
-    // mp3 files first, so an mp3 wins over a wav file of the same name.
-    QStringList paths = resources_.urlsForResources(QStringLiteral("mp3"));
-    paths += resources_.urlsForResources(QStringLiteral("wav"));
-
     QSet<QString> resourceNames;
     for (const QString& path : paths)
         resourceNames.insert(QFileInfo(path).completeBaseName());

@@ -53,7 +53,8 @@ public:
     AlertSound defaultLowBatterySound(std::int64_t threshold) const;
 
 private:
-    std::vector<AlertSound> builtInSounds(SoundCategory category) const;
+    // paths: the bundled sound files, mp3 before wav.
+    std::vector<AlertSound> builtInSounds(SoundCategory category, const QStringList& paths) const;
     AlertSound soundNamed(const QString& name) const;
     void write(const QString& line) const;
 
