@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace platform;
@@ -83,6 +84,28 @@ struct SimRegistryNotificationsTest : ::testing::Test {
     std::vector<Event> events;
     quint32 lastMessage = 0;
 };
+
+// Each class's part of a listing of several holds what the class's own listing holds, failure included.
+void expectEachAsAlone(const std::vector<RegistryServiceListing>& listings, const QStringList& classes,
+                       const std::function<RegistryServiceListing(const QString&)>& alone)
+{
+    ASSERT_EQ(listings.size(), static_cast<std::size_t>(classes.size()));
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+        SCOPED_TRACE(classes[i].toStdString());
+        const RegistryServiceListing own = alone(classes[i]);
+        const RegistryServiceListing& together = listings[static_cast<std::size_t>(i)];
+        ASSERT_EQ(together.ok(), own.ok());
+        if (!own) {
+            EXPECT_EQ(together.error(), own.error());
+            continue;
+        }
+        ASSERT_EQ(together.value().size(), own.value().size());
+        for (std::size_t e = 0; e < own.value().size(); ++e) {
+            EXPECT_EQ(together.value()[e].entry, own.value()[e].entry);
+            EXPECT_EQ(together.value()[e].properties, own.value()[e].properties);
+        }
+    }
+}
 
 TEST_F(SimRegistryNotificationsTest, AppearingAndGoingServicesAreReportedOnTheMainThreadOnly)
 {
@@ -253,22 +276,7 @@ TEST_F(SimRegistryNotificationsTest, SeveralClassesAreListedTogetherEachWithTheO
                               "BNBMouseDevice"};
 
     const auto listings = registry.servicesWithPropertiesOfClasses(classes);
-    ASSERT_EQ(listings.size(), static_cast<std::size_t>(classes.size()));
-    for (qsizetype i = 0; i < classes.size(); ++i) {
-        SCOPED_TRACE(classes[i].toStdString());
-        const auto alone = registry.servicesWithProperties(classes[i]);
-        const auto& together = listings[static_cast<std::size_t>(i)];
-        ASSERT_EQ(together.ok(), alone.ok());
-        if (!alone) {
-            EXPECT_EQ(together.error(), alone.error());
-            continue;
-        }
-        ASSERT_EQ(together.value().size(), alone.value().size());
-        for (std::size_t e = 0; e < alone.value().size(); ++e) {
-            EXPECT_EQ(together.value()[e].entry, alone.value()[e].entry);
-            EXPECT_EQ(together.value()[e].properties, alone.value()[e].properties);
-        }
-    }
+    expectEachAsAlone(listings, classes, [&](const QString& cls) { return registry.servicesWithProperties(cls); });
     EXPECT_EQ(listings[3].value().size(), 3u) << "each device's IOHIDDevice entry";
     EXPECT_TRUE(registry.servicesWithPropertiesOfClasses({}).empty());
 
@@ -354,22 +362,8 @@ TEST_F(SimRegistryNotificationsTest, ANamedLookupOfSeveralClassesAnswersEachAsIt
     const QStringList keys{"Product", "BatteryPercent", "NoSuchKey"};
 
     const auto listings = registry.servicesWithPropertiesNamedOfClasses(classes, keys);
-    ASSERT_EQ(listings.size(), static_cast<std::size_t>(classes.size()));
-    for (qsizetype i = 0; i < classes.size(); ++i) {
-        SCOPED_TRACE(classes[i].toStdString());
-        const auto alone = registry.servicesWithPropertiesNamed(classes[i], keys);
-        const auto& together = listings[static_cast<std::size_t>(i)];
-        ASSERT_EQ(together.ok(), alone.ok());
-        if (!alone) {
-            EXPECT_EQ(together.error(), alone.error());
-            continue;
-        }
-        ASSERT_EQ(together.value().size(), alone.value().size());
-        for (std::size_t e = 0; e < alone.value().size(); ++e) {
-            EXPECT_EQ(together.value()[e].entry, alone.value()[e].entry);
-            EXPECT_EQ(together.value()[e].properties, alone.value()[e].properties);
-        }
-    }
+    expectEachAsAlone(listings, classes,
+                      [&](const QString& cls) { return registry.servicesWithPropertiesNamed(cls, keys); });
     EXPECT_FALSE(listings[1]) << "the failing class fails alone";
     ASSERT_TRUE(listings[0] && !listings[0].value().empty());
     EXPECT_TRUE(listings[0].value().front().properties.contains(QStringLiteral("Product")));
