@@ -11,6 +11,7 @@
 #include "platform/QtScheduler.h"
 #include "platform/WidgetCenter.h"
 #include "platform/factory/PlatformFactory.h"
+#include "platform/linux/GlibcMallocTuning.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
 #include "platform/qt/UnsupportedWindowNotes.h"
 #include "widgets/host/ControlServer.h"
@@ -92,6 +93,9 @@ int serve(QStringList args)
     const QString osGiven = takeOption(args, QStringLiteral("--os"));
     if (!args.isEmpty()) return fail(QStringLiteral("serve takes --window, --plugin PATH and --os VERSION"));
 
+    // It runs as long as the desktop does, like the app: the same fixed mmap threshold and few arenas keep freed
+    // memory from lingering.
+    platform::tuneMallocForALongRunningProcess();
     // Qt's shared pool splits image conversions across threads, one per core, and ends each after 30 s idle, so a
     // picture painted now and then would make new ones every time; two, kept, serve a few widgets.
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
