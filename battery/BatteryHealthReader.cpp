@@ -90,6 +90,13 @@ std::optional<Dictionary> firstService(platform::RegistryServiceListing* listing
     return std::nullopt;
 }
 
+// The first plausible pack of the listing under the pack node's key, as attachPackNode() puts it for a whole read.
+void attachPackFrom(Dictionary& battery, platform::RegistryServiceListing* packs)
+{
+    if (std::optional<Dictionary> pack = firstService(packs, BatteryHealthReader::hasPlausibleDesignCapacity))
+        battery[QString::fromLatin1(BatteryHealthReader::packNodeKey)] = platform::Value(std::move(*pack));
+}
+
 } // namespace
 
 BatteryHealthReader::BatteryHealthReader(platform::Registry& registry, SMCService& smc) : registry_(registry), smc_(smc)
@@ -171,9 +178,7 @@ std::optional<Dictionary> BatteryHealthReader::batteryPropertiesNamed(const QStr
     std::optional<Dictionary> properties = firstService(listings.empty() ? nullptr : &listings[0], {});
     if (!properties) properties = registryPropertiesNamed(QStringLiteral("IOPMPowerSource"), keys);
     if (!properties) return std::nullopt;
-    if (std::optional<Dictionary> pack =
-            firstService(listings.size() > 1 ? &listings[1] : nullptr, hasPlausibleDesignCapacity))
-        (*properties)[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
+    attachPackFrom(*properties, listings.size() > 1 ? &listings[1] : nullptr);
     return properties;
 }
 
@@ -317,8 +322,7 @@ BatteryHealthReader::DetailedRead BatteryHealthReader::readDetailed() const
     if (std::optional<Dictionary> root = firstService(listing(0), {})) read.root = withSmcTemperature(std::move(*root));
     std::optional<GaugeNode> gauge;
     if (std::optional<Dictionary> battery = firstService(listing(1), hasPlausibleDesignCapacity)) {
-        if (std::optional<Dictionary> pack = firstService(listing(2), hasPlausibleDesignCapacity))
-            (*battery)[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
+        attachPackFrom(*battery, listing(2));
         gauge = GaugeNode{std::move(*battery), QStringLiteral("AppleSmartBattery")};
     } else {
         gauge = locateGaugeNodeAfterSmartBattery();
