@@ -52,6 +52,21 @@ void runThenDeliver(SerialQueue& queue, Scheduler& scheduler, WorkOwner owner, W
     });
 }
 
+// runThenDeliver for work whose result moves the main thread only now and then: a result wanted (asked on the queue)
+// turns down stays there, and the main thread does not wake for it.
+template <typename Work, typename Wanted, typename Done>
+void runThenDeliverIf(SerialQueue& queue, Scheduler& scheduler, WorkOwner owner, Work work, Wanted wanted, Done done)
+{
+    queue.async([&scheduler, owner = std::move(owner), work = std::move(work), wanted = std::move(wanted),
+                 done = std::move(done)]() mutable {
+        auto result = work();
+        if (!wanted(std::as_const(result))) return;
+        scheduler.post([owner = std::move(owner), done = std::move(done), result = std::move(result)]() mutable {
+            if (owner.alive()) done(std::move(result));
+        });
+    });
+}
+
 // The last result a worker handed to the main thread, kept on the worker's side, so that a poll whose answer has not
 // changed stays there and the main thread does not wake for it. Touched only on the worker's queue (or by a caller
 // holding it, as SerialQueue::sync does).

@@ -192,14 +192,9 @@ void sendFromQueue(SimBluetooth::Hub& hub, const std::shared_ptr<RemoteCentral>&
         hub.queue->async([request = std::move(request)]() mutable { (void)request(); });
         return;
     }
-    hub.queue->async([&scheduler = hub.scheduler, request = std::move(request), owner = std::move(owner),
-                      answered = std::move(answered), actsOn = std::move(actsOn)]() mutable {
-        std::optional<QJsonValue> reply = request();
-        if (actsOn && !actsOn(reply)) return;
-        scheduler.post([owner = std::move(owner), answered = std::move(answered), reply = std::move(reply)] {
-            if (owner.alive()) answered(reply);
-        });
-    });
+    if (!actsOn) actsOn = [](const std::optional<QJsonValue>&) { return true; };
+    runThenDeliverIf(*hub.queue, hub.scheduler, std::move(owner), std::move(request), std::move(actsOn),
+                     [answered = std::move(answered)](const std::optional<QJsonValue>& reply) { answered(reply); });
 }
 
 // What a peripheral shares with its central: whether the central is held on the current simulator (as the main

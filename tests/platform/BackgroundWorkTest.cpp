@@ -74,4 +74,25 @@ TEST(BackgroundWorkTest, ARememberedResultCountsAsDeliveredAndAGoneOwnerGetsNoth
     EXPECT_TRUE(poll.delivered.empty());
 }
 
+TEST(BackgroundWorkTest, OnlyAWantedResultIsPostedAndAGoneOwnerGetsNothing)
+{
+    platform::ManualScheduler scheduler;
+    platform::SerialQueue queue{QStringLiteral("io.tarnwick.ambrel.test.filtered")};
+    auto owner = std::make_shared<int>(0);
+    std::vector<int> delivered;
+    const auto send = [&](int value) {
+        platform::runThenDeliverIf(
+            queue, scheduler, owner, [value] { return value; }, [](int result) { return result < 0; },
+            [&delivered](int result) { delivered.push_back(result); });
+        queue.sync([] {});
+        return scheduler.runPending();
+    };
+    EXPECT_EQ(send(1), 0u) << "turned down on the worker";
+    EXPECT_EQ(send(-2), 1u);
+    EXPECT_THAT(delivered, ElementsAreArray({-2}));
+    owner.reset();
+    EXPECT_EQ(send(-3), 1u) << "posted, then dropped on the main thread";
+    EXPECT_THAT(delivered, ElementsAreArray({-2}));
+}
+
 } // namespace
