@@ -288,8 +288,8 @@ UserDefaults& Platform::standardUserDefaults()
         // The application's own domain is written in bursts: a start alone sets a dozen keys. The group's suite
         // stays written at once: the widget extension reads it as soon as a reload is asked for, often in the same
         // turn.
-        standard_ =
-            std::make_unique<UserDefaults>(domain, *defaultsFilePath(paths_, domain), log_, &scheduler_, &scheduler_);
+        standard_ = std::make_unique<UserDefaults>(domain, *defaultsFilePath(paths_, domain), log_, &scheduler_,
+                                                   &scheduler_, &scheduler_);
     }
     return *standard_;
 }
@@ -299,7 +299,8 @@ UserDefaults* Platform::userDefaultsSuite(const QString& suiteName)
     if (!isUsableSuiteName(suiteName)) return nullptr;
     auto& slot = suites_[suiteName];
     if (!slot)
-        slot = std::make_unique<UserDefaults>(suiteName, *defaultsFilePath(paths_, suiteName), log_, &scheduler_);
+        slot = std::make_unique<UserDefaults>(suiteName, *defaultsFilePath(paths_, suiteName), log_, &scheduler_,
+                                              nullptr, &scheduler_);
     return slot.get();
 }
 

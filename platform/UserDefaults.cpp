@@ -240,9 +240,9 @@ std::optional<QString> UserDefaults::ReadOnly::stringForKey(const QString& key) 
 }
 
 UserDefaults::UserDefaults(QString domain, QString filePath, LogSink logSink, const Scheduler* clock,
-                           Scheduler* writeScheduler)
+                           Scheduler* writeScheduler, Scheduler* laterWrites)
     : domain_(std::move(domain)), filePath_(std::move(filePath)), log_(std::move(logSink)), clock_(clock),
-      writeScheduler_(writeScheduler), observers_(std::make_shared<Observers>())
+      writeScheduler_(writeScheduler), laterWrites_(laterWrites), observers_(std::make_shared<Observers>())
 {
     load();
 }
@@ -265,10 +265,24 @@ void UserDefaults::writeSoon()
     });
 }
 
+void UserDefaults::writeLater()
+{
+    if (!laterWrites_) {
+        writeSoon();
+        return;
+    }
+    // A write already asked for takes this change along.
+    if (pendingWrite_.isActive() || laterWrite_.isActive()) return;
+    laterWrite_ = laterWrites_->schedule(kLaterWriteDelay, [this] {
+        if (!changed_.empty() || writePending_) write();
+    });
+}
+
 void UserDefaults::flush()
 {
-    if (!pendingWrite_.isActive()) return;
+    if (!pendingWrite_.isActive() && !laterWrite_.isActive()) return;
     pendingWrite_.cancel();
+    laterWrite_.cancel();
     if (!changed_.empty() || writePending_) write();
 }
 
@@ -405,6 +419,16 @@ std::optional<Value::Dictionary> UserDefaults::dictionaryForKey(const QString& k
 
 void UserDefaults::set(const QString& key, const Value& value)
 {
+    store(key, value, false);
+}
+
+void UserDefaults::setWrittenLater(const QString& key, const Value& value)
+{
+    store(key, value, true);
+}
+
+void UserDefaults::store(const QString& key, const Value& value, bool later)
+{
     if (value.isNull()) {
         removeObject(key);
         return;
@@ -417,7 +441,10 @@ void UserDefaults::set(const QString& key, const Value& value)
         stored_.insert_or_assign(key, value);
         changed_.insert_or_assign(key, value);
     }
-    if (changed || writePending_) writeSoon();
+    if (writePending_ || (changed && !later))
+        writeSoon();
+    else if (changed)
+        writeLater();
     notifyIfChanged(key, before);
 }
 
@@ -673,6 +700,7 @@ bool UserDefaults::write()
     writePending_ = false;
     writeFailureReported_ = false;
     changed_.clear();
+    laterWrite_.cancel();
     return true;
 }
 

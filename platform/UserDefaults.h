@@ -62,6 +62,12 @@ namespace platform {
 // and flush() write it first, and so does the destructor. Without one, every change is
 // written before set() returns.
 //
+// setWrittenLater() is for a value whose loss in a crash costs little and that no other process waits for (a
+// sighting's time, a counter nobody reads back): with a later-write scheduler its write waits up to
+// kLaterWriteDelay, and any earlier write (another change, flush(), reload(), the destructor) takes it along. Each
+// write flushes the file and its folder to disk, which wakes the writing thread about ten times; a value refreshed
+// every minute would otherwise pay that every minute.
+//
 // Main thread only.
 class UserDefaults {
 public:
@@ -73,13 +79,16 @@ public:
     // a slider's drag into one (each write syncs the file and its folder to disk, milliseconds apiece), short
     // enough that another process reading the file sees the change at once to a person.
     static constexpr Duration kCoalescedWriteDelay{100};
+    // The longest a setWrittenLater() change waits for its write.
+    static constexpr Duration kLaterWriteDelay{10 * 60 * 1000};
 
     // filePath: the domain's JSON file. logSink may be empty. clock, when given, must
     // outlive this object; it dates the name of a file moved aside (without it the
     // bad file's own modification time is used). writeScheduler, when given, must
-    // outlive this object too; it times the coalesced writes (see above).
+    // outlive this object too; it times the coalesced writes (see above). laterWrites, when given, must outlive
+    // this object; it times the writes setWrittenLater() puts off (without it they are made as set() makes them).
     UserDefaults(QString domain, QString filePath, LogSink logSink = {}, const Scheduler* clock = nullptr,
-                 Scheduler* writeScheduler = nullptr);
+                 Scheduler* writeScheduler = nullptr, Scheduler* laterWrites = nullptr);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -131,6 +140,8 @@ public:
 
     // Stores value (a null Value removes the key) and writes the file.
     void set(const QString& key, const Value& value);
+    // set(), with the file written later (see above); observers are told at once all the same.
+    void setWrittenLater(const QString& key, const Value& value);
     void removeObject(const QString& key);
     // Removes every stored value in one write, as removing the Mac's persistent domain does; registered defaults
     // stay. Observers of each key whose effective value changed are told.
@@ -172,6 +183,9 @@ private:
     bool write();
     // write() now, or once the burst ends with a write scheduler.
     void writeSoon();
+    // write() within kLaterWriteDelay, unless a write comes sooner.
+    void writeLater();
+    void store(const QString& key, const Value& value, bool later);
     // The file could not be read (it may well be good): it stays as it is and is not written until a read works.
     void holdAfterReadFailure(const QString& problem);
     void retryFailedRead() const;
@@ -186,8 +200,11 @@ private:
     LogSink log_;
     const Scheduler* clock_;
     Scheduler* writeScheduler_;
+    Scheduler* laterWrites_;
     // The coalesced write asked for and not yet made.
     TimerHandle pendingWrite_;
+    // The put-off write asked for and not yet made.
+    TimerHandle laterWrite_;
     Value::Dictionary stored_;
     // The keys this object set (a value) or removed (none) since its last good write.
     std::map<QString, std::optional<Value>> changed_;

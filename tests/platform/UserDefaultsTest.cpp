@@ -310,6 +310,12 @@ protected:
             kDomain, file, [this](const QString& line) { log << line; }, &clock, &clock);
     }
     std::unique_ptr<UserDefaults> openCoalesced() { return openCoalesced(path()); }
+    // With later writes put off on the clock, and the rest written in bursts or (as the app group's suite) at once.
+    std::unique_ptr<UserDefaults> openWritingLater(bool inBursts)
+    {
+        return std::make_unique<UserDefaults>(
+            kDomain, path(), [this](const QString& line) { log << line; }, &clock, inBursts ? &clock : nullptr, &clock);
+    }
     // What another process reads from the file now.
     std::optional<Value> onDisk(const QString& key) const { return UserDefaults::ReadOnly(path()).object(key); }
     // Every write renames a new file over the domain's, so a new inode marks each.
@@ -398,6 +404,50 @@ TEST_F(CoalescedUserDefaultsTest, AFailedWriteIsReportedWhenTheBurstIsWrittenAnd
     clock.advance(UserDefaults::kCoalescedWriteDelay);
     EXPECT_EQ(open(file)->integerForKey("k"), 1);
     EXPECT_EQ(log.size(), 1);
+}
+
+// A value set to be written later (a sighting's time) waits up to kLaterWriteDelay for the file, in both kinds of
+// domain, unless a write comes first and takes it along; observers and reads have it at once.
+TEST_F(CoalescedUserDefaultsTest, AChangeWrittenLaterWaitsForTheNextWriteOrItsDelay)
+{
+    for (const bool inBursts : {false, true}) {
+        SCOPED_TRACE(inBursts ? "written in bursts" : "written at once");
+        QFile::remove(path());
+        auto defaults = openWritingLater(inBursts);
+        QStringList seen;
+        const ObserverToken token = defaults->observe("seen", [&](const QString&, const Value& v) {
+            seen << QString::number(UserDefaults::integerFromValue(v));
+        });
+
+        // Alone it waits the whole delay.
+        defaults->setWrittenLater("seen", 1);
+        EXPECT_EQ(seen, QStringList{"1"});
+        EXPECT_EQ(defaults->integerForKey("seen"), 1);
+        clock.advance(UserDefaults::kLaterWriteDelay - std::chrono::milliseconds(1));
+        EXPECT_EQ(onDisk("seen"), std::nullopt);
+        clock.advance(std::chrono::milliseconds(1));
+        EXPECT_EQ(onDisk("seen"), Value(1));
+
+        // An ordinary change writes it along with its own, and no later write follows.
+        defaults->setWrittenLater("seen", 2);
+        defaults->set("other", true);
+        clock.advance(UserDefaults::kCoalescedWriteDelay);
+        EXPECT_EQ(onDisk("seen"), Value(2));
+        EXPECT_EQ(onDisk("other"), Value(true));
+        const ino_t written = inode();
+        clock.advance(UserDefaults::kLaterWriteDelay);
+        EXPECT_EQ(inode(), written);
+
+        // flush() and the end of the object write what waits.
+        defaults->setWrittenLater("seen", 3);
+        defaults->flush();
+        EXPECT_EQ(onDisk("seen"), Value(3));
+        defaults->setWrittenLater("seen", 4);
+        defaults.reset();
+        EXPECT_EQ(onDisk("seen"), Value(4));
+        clock.advance(UserDefaults::kLaterWriteDelay); // the cancelled write never runs
+        EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    }
 }
 
 // A full disk, staged by capping the size of files this process may write.

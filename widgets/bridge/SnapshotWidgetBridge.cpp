@@ -32,8 +32,9 @@ SnapshotWidgetBridge::SnapshotWidgetBridge(Dependencies dependencies, QObject* p
                                   [this](std::int64_t count) {
                                       if (!deps_.groupDefaults) return;
                                       const QScopedValueRollback own(writingOwnDefaults_, true);
-                                      deps_.groupDefaults->set(QString::fromLatin1(kReloadCountKey),
-                                                               platform::Value(count));
+                                      // Nobody reads it back: the file may have it later.
+                                      deps_.groupDefaults->setWrittenLater(QString::fromLatin1(kReloadCountKey),
+                                                                           platform::Value(count));
                                   },
                                   [this](const QString& line) { log(line); },
                                   [this] {

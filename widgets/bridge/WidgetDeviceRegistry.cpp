@@ -203,8 +203,11 @@ QString WidgetDeviceRegistry::update(const BluetoothDevice& device, const QDateT
         if (const auto percent = lowestPercent(device)) copy.lastKnownPercent = percent;
     }
     if (!(copy == *found)) {
+        Entry sightingsAsBefore = copy;
+        sightingsAsBefore.lastSeen = found->lastSeen;
+        sightingsAsBefore.lastKnownPercent = found->lastKnownPercent;
+        (sightingsAsBefore == *found ? sightingsDirty_ : dirty_) = true;
         *found = copy;
-        dirty_ = true;
     }
     return copy.key;
 }
@@ -213,8 +216,10 @@ void WidgetDeviceRegistry::save(const QDateTime& now)
 {
     const QDateTime cutOff = now.addSecs(-kRetentionSeconds);
     const auto removed = std::erase_if(entries_, [&](const Entry& e) { return e.lastSeen < cutOff; });
-    if (removed == 0 && !dirty_) return;
+    if (removed == 0 && !dirty_ && !sightingsDirty_) return;
+    const bool onlySightings = removed == 0 && !dirty_ && !undecodable_;
     dirty_ = false;
+    sightingsDirty_ = false;
     if (!store_.suite) return;
     if (undecodable_) {
         // The old data is replaced next; a copy keeps the device keys it held recoverable.
@@ -225,7 +230,12 @@ void WidgetDeviceRegistry::save(const QDateTime& now)
                                                           : QStringLiteral("no copy could be kept")));
         undecodable_.reset();
     }
-    store_.suite->set(QString::fromLatin1(kDefaultsKey), platform::Value(encode(entries_)));
+    const QString key = QString::fromLatin1(kDefaultsKey);
+    const platform::Value data(encode(entries_));
+    if (onlySightings)
+        store_.suite->setWrittenLater(key, data);
+    else
+        store_.suite->set(key, data);
 }
 
 std::optional<QString> WidgetDeviceRegistry::keyForAliases(const QStringList& ids) const

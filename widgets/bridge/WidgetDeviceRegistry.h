@@ -82,12 +82,14 @@ public:
     // level) and gives its key.
     QString update(const devices::BluetoothDevice& device, const QDateTime& now, bool refreshSighting);
     // Drops entries older than kRetentionSeconds at now, then writes when something was added, changed or dropped.
+    // A save that only refreshed sightings (lastSeen, lastKnownPercent) leaves the file's write for later: a crash
+    // then costs minutes of sighting times, which the next sightings renew, and never a key.
     void save(const QDateTime& now);
     // The key of the first entry holding any of ids (in the list's order); none when no entry does.
     std::optional<QString> keyForAliases(const QStringList& ids) const;
 
     const std::vector<Entry>& entries() const { return entries_; }
-    bool isDirty() const { return dirty_; }
+    bool isDirty() const { return dirty_ || sightingsDirty_; }
 
 private:
     explicit WidgetDeviceRegistry(Store store);
@@ -96,7 +98,10 @@ private:
 
     Store store_;
     std::vector<Entry> entries_;
+    // An entry was added or changed in more than its sighting since the last save that wrote.
     bool dirty_ = false;
+    // Only sightings changed since the last save that wrote.
+    bool sightingsDirty_ = false;
     // Stored data that did not decode, kept aside by the first save that writes.
     std::optional<QByteArray> undecodable_;
     QString undecodableReason_;

@@ -1,6 +1,7 @@
 #include "widgets/bridge/WidgetDeviceRegistry.h"
 
 #include "fakes/SampleDevices.h"
+#include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/TempHome.h"
 
@@ -47,8 +48,18 @@ protected:
         return WidgetDeviceRegistry::decode(*data).value();
     }
 
+    // The registry's data as the file holds it now.
+    std::optional<QByteArray> onDisk() const
+    {
+        const auto value = platform::UserDefaults::ReadOnly(suite.filePath()).object(kKey);
+        return value && value->asData() ? std::optional<QByteArray>(*value->asData()) : std::nullopt;
+    }
+
     testing_support::TempHome home;
-    platform::UserDefaults suite{QStringLiteral("group"), home.file(QStringLiteral("group.json"))};
+    platform::ManualScheduler clock;
+    // Written at once, with later writes put off on the clock, as the app group's suite is.
+    platform::UserDefaults suite{
+        QStringLiteral("group"), home.file(QStringLiteral("group.json")), {}, &clock, nullptr, &clock};
     std::optional<QByteArray> keptAside;
     QStringList logLines;
 };
@@ -76,6 +87,8 @@ TEST_F(WidgetDeviceRegistryTest, SightingsMergeAliasesKeepKnownKindsAndMoveLastS
         bool refresh;
         bool written;
         std::function<void(const WidgetDeviceRegistry::Entry&)> check;
+        // A change of more than the sighting reaches the file at once; a new sighting only with a later write.
+        bool fileAtOnce = false;
     };
     const Case cases[] = {
         {"30 s later, same level", mouse(), 30000, true, false, [](const auto& e) { EXPECT_EQ(e.lastSeen, kNow); }},
@@ -85,15 +98,17 @@ TEST_F(WidgetDeviceRegistryTest, SightingsMergeAliasesKeepKnownKindsAndMoveLastS
          [](const auto& e) { EXPECT_EQ(e.lastSeen, kNow.addSecs(-61)); }},
         {"no reading keeps the last level", mouse(std::nullopt), 120000, true, true,
          [](const auto& e) { EXPECT_EQ(e.lastKnownPercent, 40); }},
+        {"a new level alone", mouse(35), 30000, true, true, [](const auto& e) { EXPECT_EQ(e.lastKnownPercent, 35); }},
         {"a new identifier beside an old one", mouse(40, {QStringLiteral("kvc:mouse"), QStringLiteral("ble:p:9")}), 0,
          true, true,
          [](const auto& e) {
              EXPECT_EQ(e.aliasIDs, (QStringList{"ble:p:9", "kvc:mouse"}));
-         }},
+         },
+         true},
         {"kind other keeps mouse", mouse(40, {QStringLiteral("kvc:mouse")}, DeviceKind::other), 0, true, false,
          [](const auto& e) { EXPECT_EQ(e.kindRaw, QStringLiteral("magicMouse")); }},
         {"keyboard replaces it", mouse(40, {QStringLiteral("kvc:mouse")}, DeviceKind::magicKeyboard), 0, true, true,
-         [](const auto& e) { EXPECT_EQ(e.kindRaw, QStringLiteral("magicKeyboard")); }},
+         [](const auto& e) { EXPECT_EQ(e.kindRaw, QStringLiteral("magicKeyboard")); }, true},
         {"no refresh: level and sighting stay", mouse(5), 3600000, false, false,
          [](const auto& e) {
              EXPECT_EQ(e.lastSeen, kNow);
@@ -110,7 +125,13 @@ TEST_F(WidgetDeviceRegistryTest, SightingsMergeAliasesKeepKnownKindsAndMoveLastS
 
         EXPECT_EQ(registry.update(c.device, kNow.addMSecs(c.afterMsecs), c.refresh), key);
         registry.save(kNow.addMSecs(c.afterMsecs));
-        EXPECT_EQ(*suite.dataForKey(kKey) != before, c.written);
+        const QByteArray after = *suite.dataForKey(kKey);
+        EXPECT_EQ(after != before, c.written);
+        if (c.written) {
+            EXPECT_EQ(onDisk() == after, c.fileAtOnce);
+            clock.advance(platform::UserDefaults::kLaterWriteDelay);
+            EXPECT_EQ(onDisk(), after) << "a later write still comes";
+        }
         ASSERT_EQ(registry.entries().size(), 1u);
         c.check(registry.entries().front());
     }
