@@ -6,6 +6,7 @@
 
 #include <QtCore/QObject>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -189,23 +190,30 @@ IORegHIDSource::RegistryRead IORegHIDSource::readRegistry(platform::Registry& re
 void IORegHIDSource::rescan()
 {
     assertMainThread();
-    if (scanInFlight_) {
-        scanAgain_ = true;
-        return;
-    }
-    scanInFlight_ = true;
+    if (scansQueued_->load() >= 2) return;
+    scansQueued_->fetch_add(1);
 
     const QDateTime now = context_.scheduler.now();
-    platform::runThenDeliver(
-        *readQueue_, context_.scheduler, alive_, [&registry = registry_] { return readRegistry(registry); },
-        [this, now](const RegistryRead& read) {
-            scanInFlight_ = false;
-            publish(read, now);
-            if (scanAgain_) {
-                scanAgain_ = false;
-                rescan();
+    platform::runThenDeliverIf(
+        *readQueue_, context_.scheduler, alive_,
+        [&registry = registry_, queued = scansQueued_] {
+            RegistryRead read = readRegistry(registry);
+            queued->fetch_sub(1);
+            return read;
+        },
+        [lastEmpty = lastEmptyScan_](const RegistryRead& read) {
+            const bool empty = std::all_of(read.classes.begin(), read.classes.end(),
+                                           [](const auto& entries) { return entries.empty(); });
+            if (!empty) {
+                lastEmpty->reset();
+                return true;
             }
-        });
+            QStringList lines = diagnosticLines(read.hidDevices);
+            if (*lastEmpty == lines) return false;
+            *lastEmpty = std::move(lines);
+            return true;
+        },
+        [this, now](const RegistryRead& read) { publish(read, now); });
 }
 
 void IORegHIDSource::publish(const RegistryRead& read, const QDateTime& now)

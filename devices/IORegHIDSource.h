@@ -13,8 +13,10 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -103,8 +105,12 @@ private:
     // One interest notification per listed entry, kept from scan to scan; an entry no longer listed gives its up.
     std::map<platform::RegistryEntryId, platform::RegistryNotificationId> interestNotifications_;
     bool rescanScheduled_ = false;
-    bool scanInFlight_ = false;
-    bool scanAgain_ = false;
+    // Scans asked for and not yet read: at most two, one reading and one queued behind it, which reads after any
+    // later request and so answers it too. Counted down on the read queue, as a scan need not come back.
+    std::shared_ptr<std::atomic<int>> scansQueued_ = std::make_shared<std::atomic<int>>(0);
+    // On the read queue only: the diagnostic lines of the last scan handed over, when it found no device. A scan
+    // that finds none again, with the same lines, would change nothing on the main thread and stays there.
+    std::shared_ptr<std::optional<QStringList>> lastEmptyScan_ = std::make_shared<std::optional<QStringList>>();
     std::shared_ptr<platform::SerialQueue> readQueue_;
     QSet<QString> loggedUnclassifiedIDs_;
     std::optional<QStringList> lastDiagnosticLines_;

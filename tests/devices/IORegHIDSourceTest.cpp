@@ -369,6 +369,43 @@ TEST_F(IORegHIDSourceTest, PausedStopsPollingButNotificationsStillScan)
                            "IORegHIDSource → poll 5s (active)"}));
 }
 
+// With no HID accessory, a poll that finds none again changes nothing: it stays on the read queue, and the main thread
+// does not wake for it. The first scan, the last scan with a device and a change of the report's lines still come.
+TEST_F(IORegHIDSourceTest, AScanThatFindsNoDeviceAgainIsNotHandedOver)
+{
+    source->start();
+    settle();
+    ASSERT_EQ(scans(), 1);
+    advanceSeconds(90);
+    EXPECT_EQ(scans(), 1);
+
+    const QString id = addMouse();
+    settle();
+    ASSERT_EQ(scans(), 2);
+    call(hp::kRemove, {{"device", id}});
+    settle();
+    ASSERT_EQ(scans(), 3);
+    EXPECT_TRUE(last().empty()) << "the device's leaving is handed over";
+    advanceSeconds(30);
+    EXPECT_EQ(scans(), 3);
+
+    call(hp::kFail, {{"failure", "listing"}, {"class", "IOHIDDevice"}});
+    advanceSeconds(30);
+    EXPECT_EQ(scans(), 4) << "the report's lines changed";
+    EXPECT_EQ(source->lastDiagnosticLines(), QStringList{"IORegistry HID nodes over Bluetooth: enumeration failed"});
+
+    addMouse();
+    settle();
+    ASSERT_EQ(scans(), 5);
+    // One scan reads, one waits behind it; a third request is answered by the one waiting.
+    source->rescan();
+    source->rescan();
+    source->rescan();
+    settle();
+    EXPECT_EQ(scans(), 7);
+    EXPECT_EQ(last().size(), 1u);
+}
+
 TEST_F(IORegHIDSourceTest, StartWhileStartedRegistersNothingTwice)
 {
     source->start();
@@ -388,6 +425,7 @@ TEST_F(IORegHIDSourceTest, ModesBeforeStartOnlyStoreTheIntervalAndAPauseIsNotRem
     source->setScanMode(Mode::active);
     source->setScanMode(Mode::paused);
     EXPECT_EQ(lines(), QStringList{"IORegHIDSource → paused (paused)"}) << "the pause logs on an idle source too";
+    addMouse(); // so that every scan hands over
     source->start();
     EXPECT_TRUE(lines().contains("IORegHIDSource started (polling every 5s)"));
     advanceSeconds(5);
@@ -479,6 +517,7 @@ TEST_F(IORegHIDSourceTest, AScanAfterTheOwnerHasGoneIsDropped)
 
 TEST_F(IORegHIDSourceTest, AQueuedScanOfADestroyedSourceDoesNothing)
 {
+    addMouse(); // so that every scan hands over
     source->start();
     source->rescan();
     settle();
