@@ -8,7 +8,6 @@
 #include "platform/Workspace.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -32,7 +31,7 @@ int windowSeconds(std::int64_t reportDuration)
 } // namespace
 
 // What a pipeline shares with the sampler: the dependencies it reaches off the main thread, and the cancel flag that
-// the destructor sets (on the main thread) so a waiting pipeline gives up.
+// the destructor sets (on the main thread) so a running pipeline gives up and its last step never runs.
 struct EnergySampler::Shared {
     explicit Shared(const Dependencies& deps)
         : scheduler(deps.scheduler), topCoalitions(deps.topCoalitions), shapeLog(deps.shapeLog), store(deps.store),
@@ -49,7 +48,6 @@ struct EnergySampler::Shared {
     std::thread::id mainThread;
 
     std::mutex mutex;
-    std::condition_variable changed;
     bool cancelled = false;
     // The apps' names and paths resolved so far, under mutex. Kept here rather than on the main thread, so a tick
     // whose apps are all known does not wait for a turn of the main loop to read it; each pipeline works on a copy.
@@ -61,28 +59,17 @@ struct EnergySampler::Shared {
         return cancelled;
     }
 
-    // Runs step on the main thread and waits for it; false (and step never ran) once the sampler is gone.
-    bool onMain(const std::function<void()>& step, const std::shared_ptr<Shared>& self)
+    // Runs a pipeline's last step on the main thread, without waiting for it (the worker would only wake to end).
+    // step owns what it needs; it never runs once the sampler is gone.
+    void onMainLast(std::function<void()> step, const std::shared_ptr<Shared>& self)
     {
         if (std::this_thread::get_id() == mainThread) {
-            // Cancellation happens on this thread too, so nothing can set it between the test and the step.
-            if (isCancelled()) return false;
-            step();
-            return true;
+            if (!isCancelled()) step();
+            return;
         }
-        auto done = std::make_shared<bool>(false);
-        scheduler.post([self, step, done] {
-            if (self->isCancelled()) return;
-            step();
-            {
-                std::lock_guard lock(self->mutex);
-                *done = true;
-            }
-            self->changed.notify_all();
+        scheduler.post([self, step = std::move(step)] {
+            if (!self->isCancelled()) step();
         });
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return *done || cancelled; });
-        return *done && !cancelled;
     }
 };
 
@@ -103,8 +90,7 @@ EnergySampler::~EnergySampler()
         std::lock_guard lock(shared_->mutex);
         shared_->cancelled = true;
     }
-    shared_->changed.notify_all();
-    // The waiting pipeline, if any, now gives up; joining the queue lets it finish before the references go.
+    // A running pipeline gives up at its next check; joining the queue lets it finish before the references go.
     ownQueue_.reset();
 }
 
@@ -224,7 +210,7 @@ void EnergySampler::runPipeline(EnergySampler* self, const std::shared_ptr<Share
 {
     if (shared->isCancelled()) return;
     const auto noData = [&] {
-        shared->onMain(
+        shared->onMainLast(
             [self] {
                 self->scheduleQuickRetry();
                 self->pipelineEnded();
@@ -277,9 +263,9 @@ void EnergySampler::runPipeline(EnergySampler* self, const std::shared_ptr<Share
     const std::size_t shown = std::min(kept.size(), pipeline::kLiveRowLimit);
     std::vector<LiveEnergyRow> rows =
         pipeline::makeLiveRows(std::span(kept).first(shown), meta, pipeline::totalImpact(kept));
-    shared->onMain(
-        [&] {
-            self->publish(std::move(rows), tick.time);
+    shared->onMainLast(
+        [self, rows = std::move(rows), at = tick.time]() mutable {
+            self->publish(std::move(rows), at);
             self->pipelineEnded();
         },
         shared);

@@ -512,15 +512,16 @@ TEST_F(EnergySamplerTest, OnItsOwnQueueThePipelineHopsToTheMainThreadAndPublishe
     awaitProbeOnOwnQueue(handBack);
     mac.scheduler.advance(seconds(5));
 
-    // The pipeline waits for its main-thread steps, which run here as each is handed over.
+    // The pipeline's main-thread steps run here as each is handed over.
     ASSERT_TRUE(handBack.runUntil([this] { return sampler->lastSampleAt().has_value(); }));
     EXPECT_EQ(sampler->lastSampleAt(), at(seconds(5)));
     EXPECT_EQ(sampler->liveTop().size(), 2u);
     EXPECT_EQ(query("SELECT COUNT(*) FROM samples"), std::vector<std::string>{"2"});
 }
 
-// The pipeline's one wait on the main thread is its last step, the publication.
-TEST_F(EnergySamplerTest, DestroyingTheSamplerWhilePipelineWaitsForTheMainThreadReturnsAndPublishesNothing)
+// The pipeline hands its last step, the publication, to the main thread and ends without waiting for it; a sampler
+// gone before that step runs publishes nothing.
+TEST_F(EnergySamplerTest, DestroyingTheSamplerBeforeItsPublicationRunsPublishesNothing)
 {
     testing_support::HandBackScheduler handBack(mac.scheduler);
     makeSampler(/*ownQueue=*/true, &handBack).start(makeBattery(false));
@@ -529,7 +530,7 @@ TEST_F(EnergySamplerTest, DestroyingTheSamplerWhilePipelineWaitsForTheMainThread
     sampler->sampleNow(); // not through the scheduler, which would also run the pipeline's main-thread step
     ASSERT_TRUE(handBack.awaitPosts(before + 1)) << "the pipeline never handed its publication back";
 
-    sampler.reset(); // must not wait for the main-thread step it is blocking
+    sampler.reset(); // joins its queue, which must not wait for the main-thread step
     mac.scheduler.runPending();
 
     EXPECT_EQ(query("SELECT COUNT(DISTINCT ts) FROM samples"), std::vector<std::string>{"1"});
