@@ -15,6 +15,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <future>
 #include <memory>
 
 using namespace devices;
@@ -397,10 +398,13 @@ TEST_F(IORegHIDSourceTest, AScanThatFindsNoDeviceAgainIsNotHandedOver)
     addMouse();
     settle();
     ASSERT_EQ(scans(), 5);
-    // One scan reads, one waits behind it; a third request is answered by the one waiting.
+    // Two scans wait behind a held queue; a third request is answered by the second.
+    std::promise<void> release;
+    requests->async([held = release.get_future().share()] { held.wait(); });
     source->rescan();
     source->rescan();
     source->rescan();
+    release.set_value();
     settle();
     EXPECT_EQ(scans(), 7);
     EXPECT_EQ(last().size(), 1u);
