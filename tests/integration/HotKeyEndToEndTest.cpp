@@ -208,6 +208,9 @@ TEST_F(HotKeyInProcessTest, TheAppOpensTheDropdownWithinATenthOfASecondOfAPress)
     ambrel_ = std::make_unique<InProcessApp>(home_);
     ASSERT_TRUE(ambrel_->error.isEmpty()) << ambrel_->error.toStdString();
     ASSERT_TRUE(home_.waitForLogLine(kRegistered, 15000)) << home_.logTail();
+    // Pressed once the menu bar's launch has run, as a user presses at an icon on screen: a press while the status
+    // item is still being placed has no button to click.
+    ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("Menu bar icon [launch]: "), 15000)) << home_.logTail();
     MenuBarExtra& extra = *ambrel_->app->menuBarExtra();
     PressToFirstFrame probe(ambrel_->machine->hotKeys(), extra);
 
