@@ -31,6 +31,15 @@ private:
     bool isObject_ = false;
 };
 
+// Hands result to done on the main thread through the scheduler, unless owner has gone by then.
+template <typename Done, typename Result>
+void postToOwner(Scheduler& scheduler, WorkOwner owner, Done done, Result result)
+{
+    scheduler.post([owner = std::move(owner), done = std::move(done), result = std::move(result)]() mutable {
+        if (owner.alive()) done(std::move(result));
+    });
+}
+
 // Runs work (which may wait: a simulator round trip, a store query) on queue, then hands its result to done on the
 // main thread through the scheduler, unless owner has gone by then. work runs on the queue's thread and must only
 // touch what is safe there; done runs on the main thread.
@@ -44,10 +53,7 @@ void runThenDeliver(SerialQueue& queue, Scheduler& scheduler, WorkOwner owner, W
                 if (owner.alive()) done();
             });
         } else {
-            auto result = work();
-            scheduler.post([owner = std::move(owner), done = std::move(done), result = std::move(result)]() mutable {
-                if (owner.alive()) done(std::move(result));
-            });
+            postToOwner(scheduler, std::move(owner), std::move(done), work());
         }
     });
 }
@@ -60,10 +66,7 @@ void runThenDeliverIf(SerialQueue& queue, Scheduler& scheduler, WorkOwner owner,
     queue.async([&scheduler, owner = std::move(owner), work = std::move(work), wanted = std::move(wanted),
                  done = std::move(done)]() mutable {
         auto result = work();
-        if (!wanted(std::as_const(result))) return;
-        scheduler.post([owner = std::move(owner), done = std::move(done), result = std::move(result)]() mutable {
-            if (owner.alive()) done(std::move(result));
-        });
+        if (wanted(std::as_const(result))) postToOwner(scheduler, std::move(owner), std::move(done), std::move(result));
     });
 }
 
@@ -102,9 +105,7 @@ bool deliverUnlessUnchanged(Scheduler& scheduler, WorkOwner owner, LastDelivered
         settle();
         return false;
     }
-    scheduler.post([owner = std::move(owner), done = std::move(done), result = std::move(result)]() mutable {
-        if (owner.alive()) done(std::move(result));
-    });
+    postToOwner(scheduler, std::move(owner), std::move(done), std::move(result));
     return true;
 }
 
