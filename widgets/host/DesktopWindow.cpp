@@ -91,17 +91,39 @@ QImage DesktopWindow::renderDesktop(const std::vector<WidgetHost::Shown>& widget
 
 void DesktopWindow::hostChanged()
 {
-    // A picture alone changed: repaint its slot (with its shadow), not the whole wallpaper.
+    // Pictures alone changed: repaint their slots (with their shadows), not the whole wallpaper. One rectangle
+    // around them all, so that the painted layer can be copied in place (a region of several is blended).
     if (redrawn_.isEmpty()) return update();
+    QRect changed;
     for (const Slot& slot : widgetSlots())
-        if (redrawn_.contains(slot.id)) update(withShadow(slot.rect).toAlignedRect());
+        if (redrawn_.contains(slot.id)) changed |= withShadow(slot.rect).toAlignedRect();
     redrawn_.clear();
+    if (!changed.isEmpty()) update(changed);
 }
 
 void DesktopWindow::paintEvent(QPaintEvent* event)
 {
+    // Drawn on a layer off this thread (see paintOnPooledThread), then put in place in one copy. The wallpaper
+    // covers the layer, so it is opaque: in the window's own format it is copied as it is, with no blending that
+    // Qt would split across threads again.
+    const QRect dirty = event->rect();
+    const auto widgets = host_.shownWidgets();
+    const HostEnvironment env = host_.environment();
+    QImage layer(dirty.size() * devicePixelRatio(), QImage::Format_RGB32);
+    if (layer.isNull()) return;
+    layer.setDevicePixelRatio(devicePixelRatio());
+    // The window's own font metrics, as a painter on it would use.
+    layer.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    layer.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    paintOnPooledThread([&] {
+        QPainter painter(&layer);
+        painter.translate(-dirty.topLeft());
+        painter.setClipRect(dirty);
+        paintDesktop(painter, rect(), widgets, env, dirty);
+    });
     QPainter painter(this);
-    paintDesktop(painter, rect(), host_.shownWidgets(), host_.environment(), event->rect());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(dirty.topLeft(), layer);
 }
 
 EditWidgetPanel* DesktopWindow::editWidget(const QString& id)

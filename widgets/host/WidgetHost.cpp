@@ -371,11 +371,11 @@ void WidgetHost::render(Widget& widget, bool force)
     tree[QStringLiteral("bundle")] = bundle_.name();
     const QString stem = options_.stateFolder + u'/' + QString::fromLatin1(kRendersFolder) + u'/' + widget.placed.id;
     QByteArray png;
-    {
+    paintOnPooledThread([&] {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         paintLaidOutEntry(laidOut, drawing, widget.placed.family, env_).save(&buffer, "PNG");
-    }
+    });
     if (replaceRender(stem + QStringLiteral(".png"), png) &&
         replaceRender(stem + QStringLiteral(".json"), QJsonDocument(tree).toJson(QJsonDocument::Indented))) {
         widget.written = std::move(laidOut.fingerprint);

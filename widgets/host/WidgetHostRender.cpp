@@ -6,6 +6,9 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtGui/QPainter>
 
 using namespace widgetviews;
@@ -127,6 +130,18 @@ RenderedEntry renderEntry(const widgetext::WidgetEntryDrawing& drawing, widgetmo
     out.image = paintLaidOutEntry(laidOut, drawing, family, env, ratio);
     out.tree = std::move(laidOut.tree);
     return out;
+}
+
+void paintOnPooledThread(const std::function<void()>& paint)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) return paint();
+    QSemaphore done;
+    pool->start([&] {
+        paint();
+        done.release();
+    });
+    done.acquire();
 }
 
 QString clickTarget(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point)

@@ -7,6 +7,8 @@
 #include <QtCore/QJsonObject>
 #include <QtGui/QImage>
 
+#include <functional>
+
 class QPainter;
 
 // How the host draws one entry: the family's size (170×170, 364×170, 364×376, 748×376), the container background
@@ -41,6 +43,11 @@ QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const widgetext::WidgetEnt
 // Paints the widget with its rounded container at `origin` (the desktop window and the contact sheets).
 void paintEntry(QPainter& painter, QPointF origin, const widgetext::WidgetEntryDrawing& drawing,
                 widgetmodel::WidgetFamily family, const HostEnvironment& env);
+
+// Runs `paint` on one of Qt's pooled threads and waits for it. Qt's raster engine splits every tall fill and every
+// large conversion made on any other thread across that pool and waits for each part, so one widget painted here
+// costs some fifty hand-overs between threads; painted there, none. Call it from one thread (the main thread).
+void paintOnPooledThread(const std::function<void()>& paint);
 
 // What a click at `point` (widget points) does: the refresh intent's link over the button, else the link of the
 // innermost node holding the point, else the widget's tap link.

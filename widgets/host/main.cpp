@@ -24,7 +24,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QApplication>
@@ -96,9 +95,10 @@ int serve(QStringList args)
     // It runs as long as the desktop does, like the app: the same fixed mmap threshold and few arenas keep freed
     // memory from lingering.
     platform::tuneMallocForALongRunningProcess();
-    // Qt's shared pool splits image conversions across threads, one per core, and ends each after 30 s idle, so a
-    // picture painted now and then would make new ones every time; two, kept, serve a few widgets.
-    QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
+    // Qt's shared pool, where every picture is painted (paintOnPooledThread), would start one thread per core and
+    // end each after 30 s idle, so a picture painted now and then would make new ones every time; one, kept, paints
+    // them all.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
 
     const platform::Paths paths = platform::Paths::fromEnvironment();

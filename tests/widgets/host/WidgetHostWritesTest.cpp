@@ -11,12 +11,15 @@
 #include "widgets/extension/WidgetDeclarations.h"
 #include "widgets/host/DesktopWindow.h"
 #include "widgets/host/WidgetHost.h"
+#include "widgets/host/WidgetHostRender.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 
@@ -264,6 +267,25 @@ TEST_F(WidgetHostWritesTest, ARedrawnWidgetRepaintsItsSlotAsAFullRepaintWouldDra
         slots[slot.id] = slot.rect.toAlignedRect();
     EXPECT_GT(differingShare(after.copy(slots.at(mac)), before.copy(slots.at(mac))), 0);
     EXPECT_EQ(after.copy(slots.at(device)), before.copy(slots.at(device)));
+}
+
+// Pictures are painted on a pooled thread, where Qt does not split the fills again, and the call returns once the
+// picture is done; called from that thread (a nested paint), it paints in place rather than waiting on itself.
+TEST(PaintOnPooledThreadTest, PaintsOnAPooledThreadAndReturnsWithThePicture)
+{
+    QThread* painter = nullptr;
+    QThread* nested = nullptr;
+    QImage picture;
+    paintOnPooledThread([&] {
+        painter = QThread::currentThread();
+        paintOnPooledThread([&] { nested = QThread::currentThread(); });
+        picture = QImage(400, 400, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::red);
+    });
+    EXPECT_NE(painter, QThread::currentThread());
+    EXPECT_TRUE(QThreadPool::globalInstance()->contains(painter));
+    EXPECT_EQ(nested, painter);
+    EXPECT_EQ(picture.pixel(399, 399), qRgb(255, 0, 0));
 }
 
 } // namespace
