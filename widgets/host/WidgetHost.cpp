@@ -7,7 +7,6 @@
 #include "widgets/views/WidgetGallery.h"
 #include "widgets/views/WidgetResourceTexts.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -371,11 +370,7 @@ void WidgetHost::render(Widget& widget, bool force)
     tree[QStringLiteral("bundle")] = bundle_.name();
     const QString stem = options_.stateFolder + u'/' + QString::fromLatin1(kRendersFolder) + u'/' + widget.placed.id;
     QByteArray png;
-    paintOnPooledThread([&] {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        paintLaidOutEntry(laidOut, drawing, widget.placed.family, env_).save(&buffer, "PNG");
-    });
+    paintOnPooledThread([&] { png = encodePng(paintLaidOutEntry(laidOut, drawing, widget.placed.family, env_)); });
     if (replaceRender(stem + QStringLiteral(".png"), png) &&
         replaceRender(stem + QStringLiteral(".json"), QJsonDocument(tree).toJson(QJsonDocument::Indented))) {
         widget.written = std::move(laidOut.fingerprint);

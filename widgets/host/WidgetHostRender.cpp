@@ -11,6 +11,10 @@
 #include <QtCore/QThreadPool>
 #include <QtGui/QPainter>
 
+#include <csetjmp>
+
+#include <png.h>
+
 using namespace widgetviews;
 using namespace kit;
 
@@ -142,6 +146,41 @@ void paintOnPooledThread(const std::function<void()>& paint)
         done.release();
     });
     done.acquire();
+}
+
+QByteArray encodePng(const QImage& picture)
+{
+    // Converted before the jump point, so that an error's long jump passes no destructor.
+    const QImage rows = picture.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray out;
+    if (rows.isNull()) return out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return out;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width()), static_cast<png_uint_32>(rows.height()), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (rows.dotsPerMeterX() > 0 && rows.dotsPerMeterY() > 0)
+        png_set_pHYs(png, info, static_cast<png_uint_32>(rows.dotsPerMeterX()),
+                     static_cast<png_uint_32>(rows.dotsPerMeterY()), PNG_RESOLUTION_METER);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (int y = 0; y < rows.height(); ++y)
+        png_write_row(png, rows.constScanLine(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 QString clickTarget(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point)

@@ -49,6 +49,11 @@ void paintEntry(QPainter& painter, QPointF origin, const widgetext::WidgetEntryD
 // costs some fifty hand-overs between threads; painted there, none. Call it from one thread (the main thread).
 void paintOnPooledThread(const std::function<void()>& paint);
 
+// The picture as a PNG file: straight alpha, its dots per metre kept, each row unfiltered and compressed at
+// zlib's fastest level. A few kilobytes larger than Qt's writer makes it, and four times as fast (that writer tries
+// every filter on every row). Empty when libpng fails.
+QByteArray encodePng(const QImage& picture);
+
 // What a click at `point` (widget points) does: the refresh intent's link over the button, else the link of the
 // innermost node holding the point, else the widget's tap link.
 QString clickTarget(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point);

@@ -20,6 +20,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
+#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 
@@ -286,6 +287,30 @@ TEST(PaintOnPooledThreadTest, PaintsOnAPooledThreadAndReturnsWithThePicture)
     EXPECT_TRUE(QThreadPool::globalInstance()->contains(painter));
     EXPECT_EQ(nested, painter);
     EXPECT_EQ(picture.pixel(399, 399), qRgb(255, 0, 0));
+}
+
+// A render's file decodes to the very picture painted, its translucent edges and density included.
+TEST(EncodePngTest, DecodesToThePicturePaintedWithItsAlphaAndDensity)
+{
+    QImage picture(37, 21, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(30, 144, 255, 200));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(2.5, 1.5, 31, 17));
+    }
+    picture.setDotsPerMeterX(5669);
+    picture.setDotsPerMeterY(5669);
+
+    const QByteArray file = encodePng(picture);
+    ASSERT_FALSE(file.isEmpty());
+    const QImage decoded = QImage::fromData(file, "PNG");
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied), picture);
+    EXPECT_EQ(decoded.dotsPerMeterX(), 5669);
+    EXPECT_TRUE(encodePng(QImage()).isEmpty());
 }
 
 } // namespace
