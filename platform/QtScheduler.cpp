@@ -3,6 +3,8 @@
 #include "platform/LocalTimeZone.h"
 
 #include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSocketNotifier>
 
 #include <algorithm>
 #include <limits>
@@ -54,6 +56,37 @@ TimerHandle QtScheduler::scheduleWithTolerance(Duration delay, Duration toleranc
 TimerHandle QtScheduler::scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task)
 {
     return timers_.add(elapsed(), interval, std::move(task), true, tolerance);
+}
+
+namespace {
+
+class NotifierWatch final : public Scheduler::ReadableWatch {
+public:
+    NotifierWatch(int fd, Task readable, QObject* parent)
+        : notifier_(new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, parent))
+    {
+        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [readable = std::move(readable)] {
+            readable();
+        });
+    }
+    // Later, as the watch may go inside its own callback.
+    ~NotifierWatch() override
+    {
+        if (!notifier_) return;
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+    }
+
+private:
+    QPointer<QSocketNotifier> notifier_;
+};
+
+} // namespace
+
+std::unique_ptr<Scheduler::ReadableWatch> QtScheduler::watchReadable(int fd, Task readable)
+{
+    if (fd < 0 || !readable) return nullptr;
+    return std::make_unique<NotifierWatch>(fd, std::move(readable), this);
 }
 
 void QtScheduler::post(Task task)

@@ -34,6 +34,9 @@ public:
     TimerHandle scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task) override;
     // Thread-safe.
     void post(Task task) override;
+    // A QSocketNotifier on this scheduler's thread.
+    std::unique_ptr<ReadableWatch> watchReadable(int fd, Task readable) override;
+    bool canWatchReadable() const override { return true; }
 
 private:
     void rearm();

@@ -74,6 +74,24 @@ public:
     }
     // Queues task to run on the main thread soon. Callable from any thread.
     virtual void post(Task task) = 0;
+
+    // Runs `readable` on the main thread each time `fd` has input (or is closed), until the watch goes away; the
+    // caller keeps the descriptor open that long. A reader on the main thread wakes it once per message where a
+    // reader thread handing messages over wakes two threads. Null where the backend has no event loop to watch
+    // with (the manual one, the machine's clock): read on a thread of your own then. Destroying the watch inside
+    // `readable` is allowed. Main thread only.
+    class ReadableWatch {
+    public:
+        virtual ~ReadableWatch() = default;
+    };
+    [[nodiscard]] virtual std::unique_ptr<ReadableWatch> watchReadable(int fd, Task readable)
+    {
+        static_cast<void>(fd);
+        static_cast<void>(readable);
+        return nullptr;
+    }
+    // Whether watchReadable gives watches. Any thread.
+    virtual bool canWatchReadable() const { return false; }
 };
 
 // Shared state of one timer; backends create it, handles cancel it.

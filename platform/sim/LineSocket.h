@@ -48,6 +48,8 @@ public:
     static Result<LineSocket, Failure> connectTo(const QString& path);
 
     bool isOpen() const { return fd_ >= 0; }
+    // For watching the socket for input; -1 when closed. Reading stays with readLine().
+    int descriptor() const { return fd_; }
     void close();
 
     // Writes line plus '\n'. Closes the socket on failure.

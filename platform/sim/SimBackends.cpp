@@ -95,7 +95,7 @@ Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Sche
         [paths, log](const std::atomic<bool>& stop) { return SimLauncher::ensureServing(paths, log, &stop); }, log);
     mac->channel = std::make_unique<SocketSimChannel>(
         SocketSimChannel::socketPath(paths.runtime()), SocketSimChannel::kDefaultReplyTimeout,
-        [supervisor = mac->supervisor.get()](bool reachable) { supervisor->linkChanged(reachable); });
+        [supervisor = mac->supervisor.get()](bool reachable) { supervisor->linkChanged(reachable); }, &scheduler);
     // Shares ownership of the whole pair while pointing at the channel.
     std::shared_ptr<SimChannel> channel(mac, mac->channel.get());
     // The tools' stand-ins live beside the simulator's socket.

@@ -30,21 +30,26 @@ bool meansGone(LineSocket::Error error)
 
 } // namespace
 
-// The reader thread shared by every subscription. Stopping writes to a pipe the thread polls.
+// The event connection shared by every subscription. A thread of its own opens it (and again after a loss); then
+// either that thread reads it, or, where the scheduler can watch a descriptor, the main thread does, and the thread
+// sleeps until the main thread reports the connection lost. Stopping writes to a pipe the thread polls.
 class SocketSimChannel::Reader {
 public:
-    explicit Reader(SocketSimChannel& channel) : channel_(channel)
+    Reader(SocketSimChannel& channel, Scheduler* mainThread) : channel_(channel), mainThread_(mainThread)
     {
         if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
             wake_[0] = wake_[1] = -1;
             return; // without a way to stop it, no thread is started; the subscriptions stay silent
         }
+        if (mainThread_ && mainThread_->canWatchReadable() && ::pipe2(lost_, O_CLOEXEC | O_NONBLOCK) == 0)
+            onMain_ = std::make_shared<MainSide>(*this);
         // The first attempt is made here, so that with a simulator serving, every event
         // after subscribe() returns is delivered.
         LineSocket first = open();
         thread_ = std::thread([this, socket = std::move(first)]() mutable { run(std::move(socket)); });
     }
 
+    // On the main thread when it reads (where the scheduler's tasks run).
     ~Reader()
     {
         if (wake_[1] >= 0) {
@@ -52,7 +57,9 @@ public:
             [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
         }
         if (thread_.joinable()) thread_.join();
-        for (int fd : wake_) {
+        // A hand-over still queued finds no main side and closes its socket.
+        onMain_.reset();
+        for (int fd : {wake_[0], wake_[1], lost_[0], lost_[1]}) {
             if (fd >= 0) ::close(fd);
         }
     }
@@ -61,6 +68,14 @@ public:
     Reader& operator=(const Reader&) = delete;
 
 private:
+    // The connection while the main thread reads it; lives and dies on the main thread.
+    struct MainSide {
+        explicit MainSide(Reader& owner) : reader(owner) {}
+        Reader& reader;
+        LineSocket socket;
+        std::unique_ptr<Scheduler::ReadableWatch> watch;
+    };
+
     // A connection whose "subscribe" was accepted, or a closed socket.
     LineSocket open()
     {
@@ -86,15 +101,24 @@ private:
     void run(LineSocket socket)
     {
         ::pthread_setname_np(::pthread_self(), "sim-events");
+        // Whatever happened while no connection was open went unheard: a connection after the first is announced.
+        bool reattached = false;
         for (;;) {
-            if (socket.isOpen()) deliver(socket);
+            if (socket.isOpen()) {
+                if (!onMain_) {
+                    if (reattached) channel_.dispatch_.deliver(QString::fromLatin1(kReattachedEvent), {});
+                    deliver(socket);
+                } else {
+                    handOver(std::move(socket), reattached);
+                    if (!awaitLoss()) return;
+                }
+            }
             // Wait for the next attempt; a stop request ends the wait at once.
             pollfd p{wake_[0], POLLIN, 0};
             const int ready = ::poll(&p, 1, static_cast<int>(kResubscribeInterval.count()));
             if (ready > 0 || (ready < 0 && errno != EINTR)) return;
             socket = open();
-            // Whatever happened while no connection was open went unheard.
-            if (socket.isOpen()) channel_.dispatch_.deliver(QString::fromLatin1(kReattachedEvent), {});
+            reattached = true;
         }
     }
 
@@ -107,24 +131,90 @@ private:
                 if (meansGone(line.error().error)) channel_.noteReachable(false);
                 return;
             }
-            const auto object = decodeObject(line.value());
-            if (!object) continue; // a damaged line is skipped; the stream itself is still in step
-            const QJsonValue event = object->value(QLatin1String(simproto::kEvent));
-            // The local event is the channel's to give, never the wire's.
-            if (!event.isString() || event.toString() == QLatin1String(kReattachedEvent)) continue;
-            QJsonObject fields = *object;
-            fields.remove(QLatin1String(simproto::kEvent));
-            channel_.dispatch_.deliver(event.toString(), fields);
+            deliverLine(line.value());
+        }
+    }
+
+    void deliverLine(const QByteArray& line)
+    {
+        const auto object = decodeObject(line);
+        if (!object) return; // a damaged line is skipped; the stream itself is still in step
+        const QJsonValue event = object->value(QLatin1String(simproto::kEvent));
+        // The local event is the channel's to give, never the wire's.
+        if (!event.isString() || event.toString() == QLatin1String(kReattachedEvent)) return;
+        QJsonObject fields = *object;
+        fields.remove(QLatin1String(simproto::kEvent));
+        channel_.dispatch_.deliver(event.toString(), fields);
+    }
+
+    // Gives the connection to the main thread, which announces a reattachment there and then reads what has arrived
+    // each time more comes.
+    void handOver(LineSocket socket, bool reattached)
+    {
+        auto moved = std::make_shared<LineSocket>(std::move(socket));
+        mainThread_->post([weak = std::weak_ptr<MainSide>(onMain_), moved, reattached] {
+            const auto side = weak.lock();
+            if (!side) return;
+            if (reattached) side->reader.channel_.dispatch_.deliver(QString::fromLatin1(kReattachedEvent), {});
+            side->socket = std::move(*moved);
+            side->watch = side->reader.mainThread_->watchReadable(side->socket.descriptor(),
+                                                                  [raw = side.get()] { raw->reader.readOnMain(*raw); });
+            if (!side->watch) return side->reader.lose(*side, false);
+            // What came with the subscription's reply is already buffered.
+            side->reader.readOnMain(*side);
+        });
+    }
+
+    // Main thread: every whole line that has arrived, then back to the event loop.
+    void readOnMain(MainSide& side)
+    {
+        while (side.socket.isOpen()) {
+            auto line = side.socket.readLine(LineSocket::Clock::now());
+            if (!line) {
+                if (line.error().error != LineSocket::Error::timedOut) lose(side, meansGone(line.error().error));
+                return;
+            }
+            deliverLine(line.value());
+        }
+    }
+
+    // Main thread: the connection failed; the reader's thread opens another.
+    void lose(MainSide& side, bool gone)
+    {
+        side.watch.reset();
+        side.socket.close();
+        if (gone) channel_.noteReachable(false);
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(lost_[1], &byte, 1);
+    }
+
+    // The reader's thread while the main thread reads: false once the reader is stopped.
+    bool awaitLoss()
+    {
+        for (;;) {
+            pollfd p[2] = {{wake_[0], POLLIN, 0}, {lost_[0], POLLIN, 0}};
+            const int ready = ::poll(p, 2, -1);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0 || (p[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
+            char drained[16];
+            while (::read(lost_[0], drained, sizeof drained) > 0) {
+            }
+            return true;
         }
     }
 
     SocketSimChannel& channel_;
+    Scheduler* const mainThread_;
     int wake_[2] = {-1, -1};
+    int lost_[2] = {-1, -1};
+    std::shared_ptr<MainSide> onMain_;
     std::thread thread_;
 };
 
-SocketSimChannel::SocketSimChannel(QString socketPath, std::chrono::milliseconds replyTimeout, LinkObserver observer)
-    : socketPath_(std::move(socketPath)), replyTimeout_(replyTimeout), observer_(std::move(observer))
+SocketSimChannel::SocketSimChannel(QString socketPath, std::chrono::milliseconds replyTimeout, LinkObserver observer,
+                                   Scheduler* eventsOn)
+    : socketPath_(std::move(socketPath)), replyTimeout_(replyTimeout), observer_(std::move(observer)),
+      eventsOn_(eventsOn)
 {
 }
 
@@ -252,7 +342,7 @@ SimSubscription SocketSimChannel::subscribe(const QStringList& events, EventHand
     SimSubscription subscription = dispatch_.add(events, std::move(handler));
     if (subscription.isActive()) {
         std::lock_guard lock(readerMutex_);
-        if (!reader_) reader_ = std::make_unique<Reader>(*this);
+        if (!reader_) reader_ = std::make_unique<Reader>(*this, eventsOn_);
     }
     return subscription;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Scheduler.h"
 #include "platform/sim/LineSocket.h"
 #include "platform/sim/SimChannel.h"
 #include "platform/sim/SimEventDispatch.h"
@@ -28,9 +29,12 @@ namespace platform {
 // handlers (each gets only the events it asked for). The first subscribe() opens it and
 // waits (at most the default reply timeout) until the simulator accepts, so every event
 // after it returns is delivered; a reader thread of its own then hands events to the
-// handlers on that thread. When the simulator is not there or goes away, the reader tries
-// again every second until the channel is destroyed, and on reaching one again hands
-// SimChannel::kReattachedEvent to every handler.
+// handlers on that thread. Given a scheduler that can watch descriptors (eventsOn), the
+// main thread reads the connection instead and the handlers run there, which wakes one
+// thread per event instead of two; the channel is then destroyed on the main thread. When
+// the simulator is not there or goes away, the reader thread tries again every second until
+// the channel is destroyed, and on reaching one again hands SimChannel::kReattachedEvent to
+// every handler, on the thread that reads.
 class SocketSimChannel final : public SimChannel {
 public:
     static constexpr std::chrono::milliseconds kDefaultReplyTimeout{2000};
@@ -44,7 +48,7 @@ public:
     using LinkObserver = std::function<void(bool reachable)>;
 
     explicit SocketSimChannel(QString socketPath, std::chrono::milliseconds replyTimeout = kDefaultReplyTimeout,
-                              LinkObserver observer = {});
+                              LinkObserver observer = {}, Scheduler* eventsOn = nullptr);
     ~SocketSimChannel() override;
     SocketSimChannel(const SocketSimChannel&) = delete;
     SocketSimChannel& operator=(const SocketSimChannel&) = delete;
@@ -93,6 +97,8 @@ private:
     std::vector<LineSocket> idleCallSockets_;
     std::atomic<qint64> nextId_{1};
 
+    // Where the events are read, when not on the reader's thread.
+    Scheduler* const eventsOn_;
     // Before the reader, which delivers to it until the reader is gone.
     SimEventDispatch dispatch_;
     std::mutex readerMutex_;

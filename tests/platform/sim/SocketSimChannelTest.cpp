@@ -6,12 +6,15 @@
 #include "platform/sim/SimProtocol.h"
 #include "sim/SimServerThread.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <future>
@@ -308,6 +311,43 @@ TEST_F(SocketSimChannelTest, ADroppedOrSilentSimulatorGivesFailuresNotHangs)
     ASSERT_FALSE(silent);
     EXPECT_TRUE(silent.error().contains(QStringLiteral("within 300 ms"))) << silent.error().toStdString();
     EXPECT_LT(waited, 2s);
+}
+
+// Given the main thread's scheduler, the main thread reads the events: every handler runs there, the reattachment
+// after a restarted simulator included, and the events after it arrive as before.
+TEST_F(SocketSimChannelTest, ReadOnTheMainThreadEveryEventReachesTheHandlersThereAlsoAfterARestart)
+{
+    platform::QtScheduler scheduler;
+    SocketSimChannel channel(socketPath(), SocketSimChannel::kDefaultReplyTimeout, {}, &scheduler);
+    auto server = std::make_unique<SimServerThread>(runtime());
+    ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
+    std::atomic<bool> elsewhere{false};
+    QStringList seen;
+    Waiter waiter;
+    const SimSubscription token =
+        channel.subscribe({op(proto::kEventPowerSourcesChanged)}, [&](const QString& event, const QJsonObject&) {
+            if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+                elsewhere = true;
+                return;
+            }
+            seen << event;
+            waiter.wake();
+        });
+    const QString changed = op(proto::kEventPowerSourcesChanged);
+    const QString reattached = QString::fromLatin1(platform::SimChannel::kReattachedEvent);
+
+    ASSERT_TRUE(channel.call(op(proto::kPlug), {{key(proto::arg::kWatts), 96}}));
+    ASSERT_TRUE(waiter.until([&] { return seen.size() == 1; }, 30s));
+
+    server.reset();
+    server = std::make_unique<SimServerThread>(runtime());
+    ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
+    ASSERT_TRUE(waiter.until([&] { return seen.contains(reattached); }, 30s));
+    // A fresh simulator, unplugged as before the first plug.
+    ASSERT_TRUE(channel.call(op(proto::kPlug), {{key(proto::arg::kWatts), 96}}));
+    ASSERT_TRUE(waiter.until([&] { return seen.count(changed) == 2; }, 30s));
+    EXPECT_EQ(seen, (QStringList{changed, reattached, changed}));
+    EXPECT_FALSE(elsewhere) << "a handler ran off the main thread";
 }
 
 } // namespace
