@@ -410,12 +410,25 @@ std::optional<double> SimServer::clockHeadroom() const
 
 void SimServer::send(QLocalSocket* socket, const QJsonObject& message)
 {
+    // Hand the events still buffered to the kernel first, so a request's events reach subscribers before its
+    // reply reaches the caller.
+    std::vector<QLocalSocket*> buffered;
+    for (const auto& [subscriber, client] : clients_) {
+        if (subscriber != socket && client.subscribed && !client.closing && subscriber->bytesToWrite() > 0)
+            buffered.push_back(subscriber);
+    }
+    for (QLocalSocket* subscriber : buffered)
+        subscriber->flush();
+    write(socket, message, true);
+}
+
+void SimServer::write(QLocalSocket* socket, const QJsonObject& message, bool now)
+{
     auto it = clients_.find(socket);
     if (it == clients_.end() || it->second.closing) return;
     socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
-    // Hand the bytes to the kernel now, so a request's events reach subscribers before its reply
-    // reaches the caller (QLocalSocket otherwise writes on a later turn of the event loop).
-    socket->flush();
+    // QLocalSocket otherwise writes on a later turn of the event loop.
+    if (now) socket->flush();
     if (socket->bytesToWrite() > kMaxUnsentBytes) drop(socket, QStringLiteral("a client that does not read"));
 }
 
@@ -429,8 +442,11 @@ void SimServer::broadcast(const QString& event, const QJsonObject& fields)
             (client.events.isEmpty() ? !proto::isNamedOnlyEvent(event) : client.events.contains(event)))
             targets.push_back(socket);
     }
+    // Left to QLocalSocket's next write, on a later turn of the event loop: the events of one turn (a tick that
+    // moves several devices) reach a subscriber in one write, which wakes it once. A reply sent meanwhile hands
+    // them over first.
     for (QLocalSocket* socket : targets)
-        send(socket, message);
+        write(socket, message, false);
 }
 
 void SimServer::drop(QLocalSocket* socket, const QString& reason)

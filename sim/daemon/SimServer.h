@@ -105,7 +105,10 @@ private:
     QJsonObject acknowledgeClock(Client& client, const QJsonValue& id, const QJsonObject& arguments);
     // How far the ticks may move the clock now, in simulated seconds; none when no connection gates it.
     std::optional<double> clockHeadroom() const;
+    // A reply (or any message to one client): written now, after every subscriber's buffered events.
     void send(QLocalSocket* socket, const QJsonObject& message);
+    // One message to one client, handed to the kernel now or with QLocalSocket's next write.
+    void write(QLocalSocket* socket, const QJsonObject& message, bool now);
     void broadcast(const QString& event, const QJsonObject& fields);
     void drop(QLocalSocket* socket, const QString& reason);
     void forget(QLocalSocket* socket);
