@@ -65,9 +65,8 @@ public:
     NotifierWatch(int fd, Task readable, QObject* parent)
         : notifier_(new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, parent))
     {
-        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [readable = std::move(readable)] {
-            readable();
-        });
+        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_,
+                         [readable = std::move(readable)] { readable(); });
     }
     // Later, as the watch may go inside its own callback.
     ~NotifierWatch() override
