@@ -1,6 +1,7 @@
 #include "platform/SerialQueue.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,30 +42,49 @@ TEST(SerialQueueTest, TheWorkerThreadIsNamedAfterTheLabel)
     }
 }
 
-std::size_t threadCount()
+// This process's threads named `name` (a queue's label names its thread). Other tests' threads do not count, and
+// one whose queue has just gone may still be listed a moment after its join returns (the kernel wakes the joiner
+// before it reaps the thread), so a count that should drop is read again until it does, within a deadline that
+// outlasts a loaded machine.
+std::size_t threadsNamed(const QString& name, std::optional<std::size_t> awaited = std::nullopt)
 {
-    return static_cast<std::size_t>(
-        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    const auto count = [&] {
+        std::size_t n = 0;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+            if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name) ++n;
+        }
+        return n;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::size_t n = count();
+    while (awaited && n != *awaited && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        n = count();
+    }
+    return n;
 }
 
 // A process makes its queues at start, and many are given nothing to do for a while: each thread starts with
 // its queue's first task. A sync() on an idle queue runs on the caller and needs none.
 TEST(SerialQueueTest, AQueueStartsItsThreadWithItsFirstTask)
 {
-    const std::size_t before = threadCount();
+    const QString label = QStringLiteral("idle-queue");
+    ASSERT_EQ(threadsNamed(label), 0u);
     {
         std::vector<std::unique_ptr<SerialQueue>> queues;
         for (int i = 0; i < 4; ++i)
-            queues.push_back(std::make_unique<SerialQueue>(QStringLiteral("idle")));
+            queues.push_back(std::make_unique<SerialQueue>(label));
         queues[0]->sync([] {});
-        EXPECT_EQ(threadCount(), before);
+        EXPECT_EQ(threadsNamed(label), 0u);
 
         std::promise<void> ran;
         queues[1]->async([&] { ran.set_value(); });
         ran.get_future().wait();
-        EXPECT_EQ(threadCount(), before + 1);
+        EXPECT_EQ(threadsNamed(label), 1u);
     }
-    EXPECT_EQ(threadCount(), before) << "joined, and the idle ones had none to join";
+    EXPECT_EQ(threadsNamed(label, 0), 0u) << "joined, and the idle ones had none to join";
 }
 
 TEST(SerialQueueTest, RunsTasksOneAtATimeInQueueOrderOnItsOwnThread)
