@@ -60,7 +60,7 @@ std::size_t threadsNamed(const QString& name, std::optional<std::size_t> awaited
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::size_t n = count();
     while (awaited && n != *awaited && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
         n = count();
     }
     return n;
