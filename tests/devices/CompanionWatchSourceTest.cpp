@@ -711,7 +711,8 @@ TEST_F(WatchRelayTest, TurningTheRelayOnInsideTheLoopMakesNoWaitingCall)
         (void)relay->statusReport();
         CompanionWatchSource::probe(log, probeQueue);
     });
-    EXPECT_EQ(scheduler.runPending(), 1u);
+    // The task, and whatever the new subscription posts back while the pass still runs.
+    EXPECT_GE(scheduler.runPending(), 1u);
     ASSERT_TRUE(settle([this] { return relay->isStarted(); }));
     EXPECT_TRUE(relay->hasEventSubscription());
     advance(5);
