@@ -3,11 +3,69 @@
 # The precompiled Qt and standard headers, built once and reused by every library: a precompiled header weighs
 # about 150 MB with debug information, so one per library was a third of the build folder. Every library compiles
 # with the same flags and the same Qt macros as far as these headers look (-Winvalid-pch says when one does not).
+# Code that compiles against Qt Widgets reuses a second one that also holds the widget and painting headers nearly
+# every view includes: parsing them was more than half of a view's compile.
+set(AMBREL_PCH_CORE_HEADERS <QtCore/QString> <QtCore/QObject> <QtCore/QDateTime> <functional> <memory> <optional>
+                            <string> <vector>)
+set(AMBREL_PCH_WIDGETS_HEADERS
+    <QtCore/QStringList> <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QPointer> <QtGui/QPainter>
+    <QtGui/QPainterPath> <QtGui/QColor> <QtGui/QFontMetricsF> <QtGui/QImage> <QtGui/QMouseEvent> <QtWidgets/QWidget>
+    <QtWidgets/QVBoxLayout> <QtWidgets/QHBoxLayout> <QtWidgets/QLabel> <QtWidgets/QAbstractButton>
+    <QtWidgets/QApplication>)
 file(WRITE "${PROJECT_BINARY_DIR}/ambrel_pch.cpp" "// Compiles the shared precompiled header only.\n")
 add_library(ambrel_pch OBJECT "${PROJECT_BINARY_DIR}/ambrel_pch.cpp")
 target_link_libraries(ambrel_pch PRIVATE ambrel_warnings Qt6::Core)
-target_precompile_headers(ambrel_pch PRIVATE <QtCore/QString> <QtCore/QObject> <QtCore/QDateTime>
-                                             <functional> <memory> <optional> <string> <vector>)
+target_precompile_headers(ambrel_pch PRIVATE ${AMBREL_PCH_CORE_HEADERS})
+add_library(ambrel_pch_widgets OBJECT "${PROJECT_BINARY_DIR}/ambrel_pch.cpp")
+target_link_libraries(ambrel_pch_widgets PRIVATE ambrel_warnings Qt6::Widgets)
+target_precompile_headers(ambrel_pch_widgets PRIVATE ${AMBREL_PCH_CORE_HEADERS} ${AMBREL_PCH_WIDGETS_HEADERS})
+
+# Whether TARGET compiles against Qt Widgets: it links it, or links something that passes it on.
+function(ambrel_compiles_with_widgets target result)
+    get_target_property(queue ${target} LINK_LIBRARIES)
+    set(seen "")
+    while(queue)
+        list(POP_FRONT queue lib)
+        if(lib MATCHES "^\\$<" OR lib IN_LIST seen)
+            continue() # a private link of a dependency ($<LINK_ONLY:…>) passes on no headers
+        endif()
+        list(APPEND seen ${lib})
+        if(lib STREQUAL "Qt6::Widgets")
+            set(${result} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        if(TARGET ${lib})
+            get_target_property(more ${lib} INTERFACE_LINK_LIBRARIES)
+            if(more)
+                list(APPEND queue ${more})
+            endif()
+        endif()
+    endwhile()
+    set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+# Called once every target exists: gives each library and test the precompiled headers that match what it compiles
+# against, as a library's links are only known once every folder has been read.
+function(ambrel_reuse_precompiled_headers)
+    get_property(libraries GLOBAL PROPERTY AMBREL_PCH_LIBRARIES)
+    foreach(name IN LISTS libraries)
+        ambrel_compiles_with_widgets(${name} widgets)
+        if(widgets)
+            target_precompile_headers(${name} REUSE_FROM ambrel_pch_widgets)
+        else()
+            target_precompile_headers(${name} REUSE_FROM ambrel_pch)
+        endif()
+    endforeach()
+    get_property(tests GLOBAL PROPERTY AMBREL_PCH_TESTS)
+    foreach(name IN LISTS tests)
+        ambrel_compiles_with_widgets(${name} widgets)
+        if(widgets)
+            target_precompile_headers(${name} REUSE_FROM ambrel_test_pch_widgets)
+        else()
+            target_precompile_headers(${name} REUSE_FROM ambrel_test_support)
+        endif()
+    endforeach()
+endfunction()
 
 # ambrel_add_library(NAME SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
 # One static library per source folder, with our warnings and the shared precompiled headers.
@@ -17,7 +75,12 @@ function(ambrel_add_library name)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ambrel_warnings ${ARG_PRIVATE_LINKS})
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_precompile_headers(${name} REUSE_FROM ambrel_pch)
+    set_property(GLOBAL APPEND PROPERTY AMBREL_PCH_LIBRARIES ${name})
+    # Which library compiles each source, so the fuzz targets' replays link it instead of compiling it again.
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(path "${source}" ABSOLUTE)
+        set_property(GLOBAL PROPERTY "AMBREL_LIBRARY_OF_${path}" ${name})
+    endforeach()
 endfunction()
 
 # ambrel_add_test(NAME SOURCES ... LINKS ...)
@@ -27,7 +90,7 @@ function(ambrel_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ambrel_warnings ambrel_test_support ${ARG_LINKS} GTest::gmock)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_precompile_headers(${name} REUSE_FROM ambrel_test_support)
+    set_property(GLOBAL APPEND PROPERTY AMBREL_PCH_TESTS ${name})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
