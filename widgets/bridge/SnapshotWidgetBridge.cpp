@@ -111,6 +111,31 @@ void SnapshotWidgetBridge::startWith(std::unique_ptr<WidgetSources> sources)
 void SnapshotWidgetBridge::schedulePublish()
 {
     if (saidGoodbye_) return;
+    if (publishTimer_.isActive() || !lastWritten_) {
+        armPublishTimer();
+        return;
+    }
+    // With no publication pending, a change that leaves the snapshot as it was written (a reading assigned again, a
+    // sighting's time renewed) needs none, nor the wake 0.6 s later. Looked at once the current turn is over, when
+    // every value the turn moves has moved.
+    if (changeCheckPosted_) return;
+    changeCheckPosted_ = true;
+    deps_.scheduler.post([this, weak = std::weak_ptr<int>(lifetime_)] {
+        if (!weak.lock()) return;
+        changeCheckPosted_ = false;
+        if (saidGoodbye_ || publishTimer_.isActive()) return;
+        std::optional<widgetmodel::WidgetSnapshot> snapshot;
+        {
+            const QScopedValueRollback own(writingOwnDefaults_, true);
+            snapshot = makeSnapshot();
+        }
+        if (snapshot && lastWritten_ && equalsIgnoringTimestamps(*lastWritten_, *snapshot)) return;
+        armPublishTimer();
+    });
+}
+
+void SnapshotWidgetBridge::armPublishTimer()
+{
     publishTimer_ = deps_.scheduler.schedule(kDebounce, [this] { publish(QStringLiteral("change"), false); });
 }
 

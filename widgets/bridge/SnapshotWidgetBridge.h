@@ -101,6 +101,7 @@ public:
 
 private:
     void schedulePublish();
+    void armPublishTimer();
     void writeSnapshot(const widgetmodel::WidgetSnapshot& snapshot, const QString& reason, bool urgent);
     void heartbeat();
     void handleRefreshRequest();
@@ -123,6 +124,8 @@ private:
     bool saidGoodbye_ = false;
     // Set while the bridge writes to the defaults it observes itself.
     bool writingOwnDefaults_ = false;
+    // A look at whether a change moved the snapshot is posted for the end of the turn.
+    bool changeCheckPosted_ = false;
     std::optional<platform::Duration> lastRefreshPublication_;
     platform::TimerHandle publishTimer_;
     platform::TimerHandle heartbeatTimer_;

@@ -193,17 +193,49 @@ TEST_F(SnapshotWidgetBridgeTest, TheBridgesOwnDefaultsWritesScheduleNoFurtherBui
     const auto storedBefore = group.object(registryKey);
     const auto writtenBefore = bridge().state().lastWriteDate;
 
+    // The look at whether the change moved the snapshot, then the publication: two builds, and none after them.
     sources->state.visibleDevices.push_back(singleBatteryDevice("kvc:keyboard", "Keyboard", 70));
     sources->announce();
     scheduler.advance(1min);
-    EXPECT_EQ(sources->reads - settled, 1);
+    EXPECT_EQ(sources->reads - settled, 2);
     EXPECT_NE(group.object(registryKey), storedBefore) << "the build saved the new device's entry";
     EXPECT_TRUE(bridge().state().lastWriteDate > writtenBefore);
 
     // Anyone else's write to those defaults still leads to a build.
     group.set(QStringLiteral("someOtherKey"), 1);
     scheduler.advance(1s);
-    EXPECT_EQ(sources->reads - settled, 2);
+    EXPECT_EQ(sources->reads - settled, 3);
+}
+
+// At rest most announcements move nothing a widget shows: those arm no debounce, so nothing wakes 0.6 s later. A
+// change in the same turn as an empty announcement still publishes, and one inside a pending debounce restarts it.
+TEST_F(SnapshotWidgetBridgeTest, AnAnnouncementThatLeavesTheSnapshotAsWrittenArmsNoDebounce)
+{
+    start();
+    scheduler.advance(10min);
+    const std::size_t timers = scheduler.pendingTimers();
+    const auto written = bridge().state().lastWriteDate;
+
+    sources->announce();
+    scheduler.runPending();
+    EXPECT_EQ(scheduler.pendingTimers(), timers) << "no debounce for an unchanged snapshot";
+    standard.set(QStringLiteral("someOtherKey"), 3);
+    scheduler.runPending();
+    EXPECT_EQ(scheduler.pendingTimers(), timers);
+
+    // The announcement comes before the value moves within the turn: the look comes after the turn, and sees it.
+    sources->announce();
+    sources->state.mac.effectivePercent = 12;
+    scheduler.runPending();
+    EXPECT_EQ(scheduler.pendingTimers(), timers + 1);
+    scheduler.advance(400ms);
+    sources->announce(); // inside the debounce: restarts it, with no look
+    scheduler.advance(599ms);
+    EXPECT_EQ(file()->mac->percent, 11);
+    scheduler.advance(1ms);
+    EXPECT_EQ(file()->mac->percent, 12);
+    EXPECT_TRUE(bridge().state().lastWriteDate > written);
+    EXPECT_EQ(scheduler.pendingTimers(), timers) << "the debounce is spent";
 }
 
 TEST_F(SnapshotWidgetBridgeTest, WithoutContainerEveryPublicationTriesAgainUntilAWriteWorks)
