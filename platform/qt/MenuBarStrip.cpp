@@ -66,6 +66,8 @@ MenuBarStripStatusBar::Strip::Strip(UserDefaults& defaults, Options options)
     setMouseTracking(true);
 
     clockTimer_.setSingleShot(true);
+    // Precise: a coarse timer may fire up to 5 % early, before the minute turns, and only be armed again for the rest.
+    clockTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&clockTimer_, &QTimer::timeout, this, [this] { tickClock(); });
     QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { followPrimaryScreen(); });
 
