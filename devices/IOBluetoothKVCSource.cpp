@@ -96,6 +96,7 @@ void IOBluetoothKVCSource::start()
     Q_ASSERT(onMainThread());
     if (isStarted_) return;
     isStarted_ = true;
+    pollAnchor_ = context_.scheduler.elapsed();
     rescan();
     startTimer();
     if (!connectNotification_) connectNotification_ = classic_.registerForConnectNotifications();
@@ -151,7 +152,10 @@ void IOBluetoothKVCSource::startTimer()
     timer_.cancel();
     QPointer<IOBluetoothKVCSource> self(this);
     const auto period = platform::durationFromSeconds(pollInterval_);
-    timer_ = context_.scheduler.scheduleRepeating(period, [self] {
+    // On the grid of the start, so after a while at another period the polls share their wakes with the other
+    // sources' again.
+    const auto first = platform::untilNextTick(context_.scheduler.elapsed(), pollAnchor_, period);
+    timer_ = context_.scheduler.scheduleRepeatingFrom(first, period, [self] {
         if (self) self->rescan();
     });
 }

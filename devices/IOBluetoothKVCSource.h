@@ -70,6 +70,8 @@ private:
     platform::ClassicBluetooth& classic_;
     DeviceSourceContext context_;
     platform::TimerHandle timer_;
+    // When polling started: every period's polls fall on its grid.
+    platform::Duration pollAnchor_{};
     bool isStarted_ = false;
     std::optional<platform::ClassicBluetoothNotification> connectNotification_;
     // By the device's lower-cased address string.

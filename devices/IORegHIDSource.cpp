@@ -60,6 +60,7 @@ void IORegHIDSource::start()
     assertMainThread();
     if (isStarted_) return;
     isStarted_ = true;
+    pollAnchor_ = context_.scheduler.elapsed();
     rescan();
     startPollTimer();
     registerNotifications();
@@ -105,8 +106,10 @@ void IORegHIDSource::startPollTimer()
 {
     timer_.cancel();
     const auto period = platform::durationFromSeconds(pollInterval_);
-    // The handle is a member, so the timer never outlives the source.
-    timer_ = context_.scheduler.scheduleRepeating(period, [this] { rescan(); });
+    // On the grid of the start, so after a while at another period (the dropdown open) the polls wake the thread
+    // together with the other sources' again. The handle is a member, so the timer never outlives the source.
+    const auto first = platform::untilNextTick(context_.scheduler.elapsed(), pollAnchor_, period);
+    timer_ = context_.scheduler.scheduleRepeatingFrom(first, period, [this] { rescan(); });
 }
 
 void IORegHIDSource::registerNotifications()

@@ -118,6 +118,8 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // Last, so it is cancelled first.
     platform::TimerHandle timer_;
+    // When polling started: every period's polls fall on its grid.
+    platform::Duration pollAnchor_{};
 };
 
 } // namespace devices

@@ -38,6 +38,11 @@ TimerHandle ManualScheduler::scheduleRepeatingWithTolerance(Duration interval, D
     return add(interval, std::move(task), true);
 }
 
+TimerHandle ManualScheduler::scheduleRepeatingFrom(Duration first, Duration interval, Task task)
+{
+    return add(interval, std::move(task), true, std::max(first, Duration::zero()));
+}
+
 void ManualScheduler::post(Task task)
 {
     if (!task) return;
@@ -45,13 +50,13 @@ void ManualScheduler::post(Task task)
     posted_.push_back(std::move(task));
 }
 
-TimerHandle ManualScheduler::add(Duration delay, Task task, bool repeating)
+TimerHandle ManualScheduler::add(Duration delay, Task task, bool repeating, std::optional<Duration> firstRun)
 {
     auto state = std::make_shared<TimerHandle::State>();
     state->repeating = repeating;
     // A repeating timer with no period would keep advance() busy forever.
     const Duration interval = repeating ? std::max(delay, Duration(1)) : Duration::zero();
-    const Duration first = repeating ? interval : std::max(delay, Duration::zero());
+    const Duration first = firstRun ? *firstRun : repeating ? interval : std::max(delay, Duration::zero());
     timers_.emplace(Key{elapsed_ + first, sequence_++}, Entry{interval, std::move(task), state});
     // Cancelled entries are skipped and dropped when they reach the front; the
     // handle keeps no reference to the scheduler, so it may outlive it.

@@ -26,6 +26,7 @@ public:
     TimerHandle scheduleRepeating(Duration interval, Task task) override;
     TimerHandle scheduleWithTolerance(Duration delay, Duration tolerance, Task task) override;
     TimerHandle scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task) override;
+    TimerHandle scheduleRepeatingFrom(Duration first, Duration interval, Task task) override;
     void post(Task task) override;
 
     // Runs posted tasks, then moves the clock forward by d, running every timer
@@ -47,7 +48,7 @@ private:
     };
     using Key = std::pair<Duration, std::uint64_t>; // deadline, sequence
 
-    TimerHandle add(Duration delay, Task task, bool repeating);
+    TimerHandle add(Duration delay, Task task, bool repeating, std::optional<Duration> firstRun = std::nullopt);
     bool runOneTimer(Duration limit);
 
     QDateTime start_;

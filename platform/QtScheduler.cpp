@@ -1,4 +1,7 @@
 #include "platform/QtScheduler.h"
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
 
 #include "platform/LocalTimeZone.h"
 
@@ -56,6 +59,11 @@ TimerHandle QtScheduler::scheduleWithTolerance(Duration delay, Duration toleranc
 TimerHandle QtScheduler::scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task)
 {
     return timers_.add(elapsed(), interval, std::move(task), true, tolerance);
+}
+
+TimerHandle QtScheduler::scheduleRepeatingFrom(Duration first, Duration interval, Task task)
+{
+    return timers_.addRepeating(elapsed(), first, interval, std::move(task));
 }
 
 namespace {

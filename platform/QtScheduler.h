@@ -32,6 +32,7 @@ public:
     TimerHandle scheduleRepeating(Duration interval, Task task) override;
     TimerHandle scheduleWithTolerance(Duration delay, Duration tolerance, Task task) override;
     TimerHandle scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task) override;
+    TimerHandle scheduleRepeatingFrom(Duration first, Duration interval, Task task) override;
     // Thread-safe.
     void post(Task task) override;
     // A QSocketNotifier on this scheduler's thread.

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDateTime>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -18,6 +19,14 @@ inline Duration durationFromSeconds(double seconds)
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
 }
 using Task = std::function<void()>;
+
+// How long from now until the next tick of a period counted from anchor (both on the elapsed() clock): a whole
+// period when now is on a tick, or before the anchor.
+inline Duration untilNextTick(Duration now, Duration anchor, Duration interval)
+{
+    if (interval <= Duration::zero() || now < anchor) return std::max(interval, Duration::zero());
+    return interval - (now - anchor) % interval;
+}
 
 // A timer that stays scheduled while its handle lives. Destroying or cancelling
 // the handle stops it; a callback already running finishes. Move-only.
@@ -70,6 +79,14 @@ public:
     [[nodiscard]] virtual TimerHandle scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task)
     {
         static_cast<void>(tolerance);
+        return scheduleRepeating(interval, std::move(task));
+    }
+    // As scheduleRepeating(), with the first run after `first` and the later ones every interval from that deadline:
+    // a timer whose period changes keeps the phase it had (see untilNextTick), and with it the wakes it shares with
+    // the timers started beside it. By default the first run is one interval away. Main thread only.
+    [[nodiscard]] virtual TimerHandle scheduleRepeatingFrom(Duration first, Duration interval, Task task)
+    {
+        static_cast<void>(first);
         return scheduleRepeating(interval, std::move(task));
     }
     // Queues task to run on the main thread soon. Callable from any thread.

@@ -57,11 +57,22 @@ TimerQueue::~TimerQueue() = default;
 
 TimerHandle TimerQueue::add(Duration now, Duration delay, Task task, bool repeating, Duration tolerance)
 {
+    if (repeating) return addRepeating(now, std::max(delay, Duration(1)), delay, std::move(task), tolerance);
+    return insert(now, std::max(delay, Duration::zero()), Duration::zero(), std::move(task), tolerance);
+}
+
+TimerHandle TimerQueue::addRepeating(Duration now, Duration first, Duration interval, Task task, Duration tolerance)
+{
+    return insert(now, std::max(first, Duration::zero()), std::max(interval, Duration(1)), std::move(task), tolerance);
+}
+
+TimerHandle TimerQueue::insert(Duration now, Duration first, Duration interval, Task task, Duration tolerance)
+{
+    const bool repeating = interval > Duration::zero();
     auto state = std::make_shared<TimerHandle::State>();
     state->repeating = repeating;
-    const Duration interval = repeating ? std::max(delay, Duration(1)) : Duration::zero();
-    const Duration first = repeating ? interval : std::max(delay, Duration::zero());
-    Duration window = std::max(toleranceFor(first), tolerance);
+    // The leeway follows the period, also for a first run that comes sooner.
+    Duration window = std::max(toleranceFor(repeating ? interval : first), tolerance);
     // A tick run a whole period late would count as missed and move the timer's phase.
     if (repeating) window = std::min(window, interval - Duration(1));
     core_->insert({now + first, interval, window, std::make_shared<Task>(std::move(task)), state});

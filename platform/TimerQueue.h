@@ -39,6 +39,9 @@ public:
     // may run up to the larger of tolerance and its leeway after each deadline.
     [[nodiscard]] TimerHandle add(Duration now, Duration delay, Task task, bool repeating,
                                   Duration tolerance = Duration::zero());
+    // A repeating timer first due at now + first (negative counts as zero), then every interval from that deadline.
+    [[nodiscard]] TimerHandle addRepeating(Duration now, Duration first, Duration interval, Task task,
+                                           Duration tolerance = Duration::zero());
 
     // When to wake next; none while no timer is scheduled.
     std::optional<Duration> nextWake() const;
@@ -49,6 +52,9 @@ public:
     std::size_t size() const;
 
 private:
+    // A one-shot has a zero interval.
+    TimerHandle insert(Duration now, Duration first, Duration interval, Task task, Duration tolerance);
+
     struct Core;
     std::shared_ptr<Core> core_;
 };

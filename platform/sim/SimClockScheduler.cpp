@@ -235,6 +235,11 @@ TimerHandle SimClockScheduler::scheduleRepeatingWithTolerance(Duration interval,
     return scheduleRepeating(interval, std::move(task));
 }
 
+TimerHandle SimClockScheduler::scheduleRepeatingFrom(Duration first, Duration interval, Task task)
+{
+    return add(std::max(first, Duration::zero()), std::max(interval, Duration(1)), std::move(task), true);
+}
+
 void SimClockScheduler::post(Task task)
 {
     if (!task) return;

@@ -51,6 +51,7 @@ public:
     TimerHandle scheduleRepeating(Duration interval, Task task) override;
     TimerHandle scheduleWithTolerance(Duration delay, Duration tolerance, Task task) override;
     TimerHandle scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task) override;
+    TimerHandle scheduleRepeatingFrom(Duration first, Duration interval, Task task) override;
     void post(Task task) override;
 
     // Moves the clock to machineMs (never back), runs what fell due and, when following, acknowledges the time. Main

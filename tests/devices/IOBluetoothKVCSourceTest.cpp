@@ -473,7 +473,8 @@ TEST_F(KVCSourceTest, ScanModesSetThePeriodAndPausingStopsOnlyThePolling)
 
     source->setScanMode(Mode::minimal);
     EXPECT_EQ(lines().last(), QStringLiteral("IOBluetoothKVCSource → poll 120s (minimal)"));
-    scheduler.advance(119s);
+    // 370 s after the start: the next poll falls on the start's grid, at 480 s.
+    scheduler.advance(109s);
     EXPECT_EQ(scans(), count);
     scheduler.advance(1s);
     EXPECT_EQ(scans(), ++count);

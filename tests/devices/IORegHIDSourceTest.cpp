@@ -370,6 +370,28 @@ TEST_F(IORegHIDSourceTest, PausedStopsPollingButNotificationsStillScan)
                            "IORegHIDSource → poll 5s (active)"}));
 }
 
+// The dropdown's open polls faster for a while; its close brings the polls back onto the grid of the start, where
+// the other sources' polls of the same period wake the main thread with them.
+TEST_F(IORegHIDSourceTest, APeriodChangedAndChangedBackKeepsTheGridOfTheStart)
+{
+    addMouse();
+    source->start();
+    settle();
+    advanceSeconds(12);
+    source->setScanMode(Mode::active);
+    advanceSeconds(3);
+    EXPECT_EQ(scans(), 2) << "the fast polls fall on the start's grid too";
+    advanceSeconds(3);
+    source->setScanMode(Mode::normal);
+
+    advanceSeconds(11);
+    EXPECT_EQ(scans(), 2);
+    advanceSeconds(1);
+    EXPECT_EQ(scans(), 3) << "30 s after the start, not after the change";
+    advanceSeconds(30);
+    EXPECT_EQ(scans(), 4);
+}
+
 // With no HID accessory, a poll that finds none again changes nothing: it stays on the read queue, and the main thread
 // does not wake for it. The first scan, the last scan with a device and a change of the report's lines still come.
 TEST_F(IORegHIDSourceTest, AScanThatFindsNoDeviceAgainIsNotHandedOver)

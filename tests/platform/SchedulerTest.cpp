@@ -99,6 +99,15 @@ TEST_F(ManualSchedulerTest, RepeatingTimerRearmsFromItsDeadlineUntilCancelled)
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
 }
 
+TEST_F(ManualSchedulerTest, ARepeatingTimerMayRunFirstSoonerThanItsPeriod)
+{
+    auto tick = scheduler.scheduleRepeatingFrom(10ms, 30ms, mark("tick"));
+
+    scheduler.advance(75ms);
+
+    EXPECT_EQ(log, (Log{"tick@10", "tick@40", "tick@70"}));
+}
+
 TEST_F(ManualSchedulerTest, NonPositiveRepeatingIntervalIsClampedInsteadOfLoopingForever)
 {
     int ticks = 0;

@@ -223,6 +223,37 @@ TEST(TimerQueueTest, ATolerantRepeatingTimerKeepsItsPeriodFromItsDeadlines)
     }
 }
 
+// A poll whose period changed and changed back rejoins the wake of a poll started beside it, on its old grid.
+TEST(TimerQueueTest, ARepeatingTimerWithItsOwnFirstDeadlineKeepsThePeriodFromThatDeadline)
+{
+    Thread thread;
+    const TimerHandle battery = thread.every(30s, "battery");
+    thread.runUntil(47s);
+    const Duration first = platform::untilNextTick(thread.now, 0s, 30s);
+    const TimerHandle registry = thread.queue.addRepeating(
+        thread.now, first, 30s, [&] { thread.ran.push_back("registry@" + std::to_string(thread.now.count())); });
+
+    thread.runUntil(91s);
+
+    EXPECT_EQ(thread.ran, (std::vector<std::string>{"battery@30000", "battery@60000", "registry@60000", "battery@90000",
+                                                    "registry@90000"}));
+    EXPECT_EQ(thread.wakes, 3);
+}
+
+TEST(TimerQueueTest, TheNextTickOfAPeriodCountsFromItsAnchor)
+{
+    struct Case {
+        Duration now;
+        Duration anchor;
+        Duration interval;
+        Duration expected;
+    };
+    for (const Case& c : {Case{0s, 0s, 30s, 30s}, Case{47s, 0s, 30s, 13s}, Case{60s, 0s, 30s, 30s},
+                          Case{47s, 5s, 10s, 8s}, Case{3s, 5s, 30s, 30s}, Case{9s, 0s, 0s, 0s}})
+        EXPECT_EQ(platform::untilNextTick(c.now, c.anchor, c.interval), c.expected)
+            << c.now.count() << " " << c.anchor.count() << " " << c.interval.count();
+}
+
 // A thread held for a long time runs a repeating timer once, not once per missed tick.
 TEST(TimerQueueTest, TicksMissedWhileTheThreadWasHeldAreSkipped)
 {

@@ -22,6 +22,11 @@ public:
     {
         return inner_.scheduleRepeating(interval, std::move(task));
     }
+    platform::TimerHandle scheduleRepeatingFrom(platform::Duration first, platform::Duration interval,
+                                                platform::Task task) override
+    {
+        return inner_.scheduleRepeatingFrom(first, interval, std::move(task));
+    }
     void post(platform::Task task) override { inner_.post(std::move(task)); }
 
 protected:
