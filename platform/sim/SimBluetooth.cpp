@@ -166,22 +166,71 @@ QJsonArray uuidArray(const std::vector<BluetoothUuid>& uuids)
 
 // A central's ref on the current simulator as the queue knows it: set there by the creation's answer, read there by
 // every later request, so a request made before the answer came back still names the central. 0: none.
+//
+// Where the channel answers the main thread (callFromMain), the requests are sent from there instead and the rest
+// is main-thread only: a request made while the creation is unanswered is held until its answer, as the queue would
+// hold it, and only the latest creation's answer counts.
 struct RemoteCentral {
     std::atomic<qint64> ref{0};
+    int creation = 0;
+    bool creating = false;
+    std::vector<std::function<void()>> held;
 };
+
+// The ref and first state a creation answered; 0 and unknown when it failed.
+std::pair<qint64, BluetoothState> createdFrom(const Result<QJsonValue, QString>& reply)
+{
+    std::pair<qint64, BluetoothState> created{0, BluetoothState::unknown};
+    if (reply) {
+        const QJsonObject result = reply.value().toObject();
+        created.first = std::max<qint64>(0, result.value(QLatin1String(bt::kCentral)).toInteger());
+        created.second = stateFromRaw(result.value(QLatin1String(bt::kState)).toInteger(-1));
+    }
+    return created;
+}
 
 using Answered = std::function<void(const std::optional<QJsonValue>&)>;
 // Whether a reply can move anything on the main thread; asked on the queue.
 using ActsOn = std::function<bool(const std::optional<QJsonValue>&)>;
 
-// Sends op of this central from the hub's queue, in order with its other requests; answered (when given) hears the
-// reply on the main thread, unless owner has gone. With actsOn, a reply it turns down stays on the queue, so a reply
-// answered would ignore does not wake the main thread. A central the simulator never created sends nothing.
-void sendFromQueue(SimBluetooth::Hub& hub, const std::shared_ptr<RemoteCentral>& remote, const char* op,
-                   QJsonObject arguments, WorkOwner owner = WorkOwner(std::weak_ptr<const void>()),
-                   Answered answered = {}, ActsOn actsOn = {})
+// Sends op of this central from the main thread, when the channel can: false, and nothing sent, when it cannot.
+bool sendFromMain(const std::shared_ptr<SimBluetooth::Hub>& hub, const std::shared_ptr<RemoteCentral>& remote,
+                  const char* op, QJsonObject& arguments, WorkOwner& owner, Answered& answered, ActsOn& actsOn)
 {
-    auto request = [&channel = hub.channel, remote, op, arguments = std::move(arguments)]() mutable {
+    if (!hub->channel.canCallFromMain()) return false;
+    if (remote->creating) {
+        remote->held.push_back(
+            [weak = std::weak_ptr<SimBluetooth::Hub>(hub), remote, op, arguments, owner, answered, actsOn]() mutable {
+                if (const auto alive = weak.lock()) sendFromMain(alive, remote, op, arguments, owner, answered, actsOn);
+            });
+        return true;
+    }
+    const auto deliver = [owner, answered, actsOn](const std::optional<QJsonValue>& reply) {
+        if (answered && owner.alive() && (!actsOn || actsOn(reply))) answered(reply);
+    };
+    const qint64 ref = remote->ref;
+    if (ref == 0) {
+        // As on the queue: the central the simulator never created hears its request fail, after this call.
+        if (answered) hub->scheduler.post([deliver] { deliver(std::nullopt); });
+        return true;
+    }
+    arguments.insert(QLatin1String(bt::kCentral), ref);
+    return hub->channel.callFromMain(QString::fromLatin1(op), arguments,
+                                     [deliver](const Result<QJsonValue, QString>& reply) {
+                                         deliver(reply ? std::optional<QJsonValue>(reply.value()) : std::nullopt);
+                                     });
+}
+
+// Sends op of this central in order with its other requests: from the main thread where the channel answers there,
+// else from the hub's queue. answered (when given) hears the reply on the main thread, unless owner has gone. With
+// actsOn, a reply it turns down is not handed over (on the queue, so it does not wake the main thread). A central the
+// simulator never created sends nothing.
+void sendInOrder(const std::shared_ptr<SimBluetooth::Hub>& hub, const std::shared_ptr<RemoteCentral>& remote,
+                 const char* op, QJsonObject arguments, WorkOwner owner = WorkOwner(std::weak_ptr<const void>()),
+                 Answered answered = {}, ActsOn actsOn = {})
+{
+    if (sendFromMain(hub, remote, op, arguments, owner, answered, actsOn)) return;
+    auto request = [&channel = hub->channel, remote, op, arguments = std::move(arguments)]() mutable {
         const qint64 ref = remote->ref;
         if (ref == 0) return std::optional<QJsonValue>();
         arguments.insert(QLatin1String(bt::kCentral), ref);
@@ -189,11 +238,11 @@ void sendFromQueue(SimBluetooth::Hub& hub, const std::shared_ptr<RemoteCentral>&
         return reply ? std::optional<QJsonValue>(reply.value()) : std::nullopt;
     };
     if (!answered) {
-        hub.queue->async([request = std::move(request)]() mutable { (void)request(); });
+        hub->queue->async([request = std::move(request)]() mutable { (void)request(); });
         return;
     }
     if (!actsOn) actsOn = [](const std::optional<QJsonValue>&) { return true; };
-    runThenDeliverIf(*hub.queue, hub.scheduler, std::move(owner), std::move(request), std::move(actsOn),
+    runThenDeliverIf(*hub->queue, hub->scheduler, std::move(owner), std::move(request), std::move(actsOn),
                      [answered = std::move(answered)](const std::optional<QJsonValue>& reply) { answered(reply); });
 }
 
@@ -350,7 +399,7 @@ private:
         const auto hub = link->hub.lock();
         if (!hub) return;
         arguments.insert(QLatin1String(bt::kPeripheral), identifier_.toString(QUuid::WithoutBraces));
-        sendFromQueue(*hub, link->remote, op, std::move(arguments), this, std::move(answered));
+        sendInOrder(hub, link->remote, op, std::move(arguments), this, std::move(answered));
     }
 
     BluetoothService* findService(const BluetoothUuid& uuid)
@@ -396,7 +445,7 @@ public:
         if (!hub) return;
         if (ref_ != 0) hub->centrals.erase(ref_);
         // Queued after the creation, so a central given up before its answer is let go on the simulator too.
-        sendFromQueue(*hub, link_->remote, bt::kReleaseCentral, {});
+        sendInOrder(hub, link_->remote, bt::kReleaseCentral, {});
     }
 
     // Interface: BluetoothCentral
@@ -420,7 +469,7 @@ public:
         ++scanRequests_;
         const auto hub = hub_.lock();
         if (!hub || ref_ == 0) return;
-        sendFromQueue(*hub, link_->remote, bt::kStopScan, {});
+        sendInOrder(hub, link_->remote, bt::kStopScan, {});
     }
 
     bool isScanning() const override { return scanning_; }
@@ -475,8 +524,8 @@ public:
         const int attempt = own->connectAttempt();
         std::weak_ptr<SimBluetoothPeripheral> weak = peripherals_[peripheral->identifier()];
         // Only an answer that leaves the peripheral disconnected can end the attempt; any other stays on the queue.
-        sendFromQueue(
-            *hub, link_->remote, bt::kConnect,
+        sendInOrder(
+            hub, link_->remote, bt::kConnect,
             {{QLatin1String(bt::kPeripheral), peripheral->identifier().toString(QUuid::WithoutBraces)}}, this,
             [weak, attempt](const std::optional<QJsonValue>& reply) {
                 const auto target = weak.lock();
@@ -498,8 +547,8 @@ public:
         own->setState(wasConnected ? BluetoothPeripheralState::disconnecting : BluetoothPeripheralState::disconnected);
         const auto hub = hub_.lock();
         if (!hub || ref_ == 0) return;
-        sendFromQueue(*hub, link_->remote, bt::kCancelConnection,
-                      {{QLatin1String(bt::kPeripheral), peripheral->identifier().toString(QUuid::WithoutBraces)}});
+        sendInOrder(hub, link_->remote, bt::kCancelConnection,
+                    {{QLatin1String(bt::kPeripheral), peripheral->identifier().toString(QUuid::WithoutBraces)}});
     }
 
     // On the main thread.
@@ -551,17 +600,31 @@ private:
     void create(SimBluetooth::Hub& hub)
     {
         const std::shared_ptr<RemoteCentral> remote = link_->remote;
+        if (hub.channel.canCallFromMain()) {
+            remote->ref = 0;
+            remote->creating = true;
+            const int creation = ++remote->creation;
+            hub.channel.callFromMain(QString::fromLatin1(bt::kCreateCentral), {},
+                                     [self = QPointer<SimBluetoothCentral>(this), remote,
+                                      creation](const Result<QJsonValue, QString>& reply) {
+                                         // A creation made again since (a later simulator) answers for itself.
+                                         if (creation != remote->creation) return;
+                                         const auto created = createdFrom(reply);
+                                         remote->ref = created.first;
+                                         remote->creating = false;
+                                         // What waited goes first, ahead of anything the first state's slots ask, as
+                                         // from the queue.
+                                         for (std::function<void()>& request : std::exchange(remote->held, {}))
+                                             request();
+                                         if (self) self->adopt(created.first, created.second);
+                                     });
+            return;
+        }
         runThenDeliver(
             *hub.queue, hub.scheduler, this,
             [&channel = hub.channel, remote] {
                 remote->ref = 0;
-                const auto reply = channel.call(QString::fromLatin1(bt::kCreateCentral));
-                std::pair<qint64, BluetoothState> created{0, BluetoothState::unknown};
-                if (reply) {
-                    const QJsonObject result = reply.value().toObject();
-                    created.first = std::max<qint64>(0, result.value(QLatin1String(bt::kCentral)).toInteger());
-                    created.second = stateFromRaw(result.value(QLatin1String(bt::kState)).toInteger(-1));
-                }
+                const auto created = createdFrom(channel.call(QString::fromLatin1(bt::kCreateCentral)));
                 remote->ref = created.first;
                 return created;
             },
@@ -584,8 +647,8 @@ private:
         // Only the Mac's refusal moves isScanning: a call that failed (a simulator that went away, a central it no
         // longer holds) says nothing of the radio, and the reattach resumes the scan; an accepted scan leaves it as
         // this call set it. So only a refusal is handed to the main thread, where a later scan or stop outranks it.
-        sendFromQueue(
-            *hub, link_->remote, bt::kScan, {{QLatin1String(bt::kAllowDuplicates), allowDuplicates_}}, this,
+        sendInOrder(
+            hub, link_->remote, bt::kScan, {{QLatin1String(bt::kAllowDuplicates), allowDuplicates_}}, this,
             [this, request](const std::optional<QJsonValue>& reply) {
                 if (request == scanRequests_ && reply && !scanAccepted(*reply)) scanning_ = false;
             },

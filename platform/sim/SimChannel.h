@@ -75,6 +75,21 @@ public:
         return sendAllowing(replyTimeout, op, arguments);
     }
 
+    // Sends op with its arguments and hands the reply (or the failure) to answered later on the main thread, never
+    // from inside this call, with no thread waiting for it; requests sent this way are answered in the order sent.
+    // False where the transport cannot: nothing is sent and answered is dropped, so call() from a queue instead.
+    // answered must not destroy the channel. Main thread only.
+    using Answered = std::function<void(const Result<QJsonValue, QString>& reply)>;
+    // Whether callFromMain() sends; the same for the channel's whole life. Any thread.
+    virtual bool canCallFromMain() const { return false; }
+    virtual bool callFromMain(const QString& op, const QJsonObject& arguments, Answered answered)
+    {
+        static_cast<void>(op);
+        static_cast<void>(arguments);
+        static_cast<void>(answered);
+        return false;
+    }
+
     // Adds a handler of the named events (an empty list: every event) and keeps it while the
     // token lives; any number of handlers may be subscribed, and adding one disturbs none of the
     // others. Handlers may run on any thread (backends hop to the main thread through the

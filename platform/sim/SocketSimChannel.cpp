@@ -8,6 +8,7 @@
 #include <QtCore/QJsonDocument>
 
 #include <cerrno>
+#include <deque>
 #include <thread>
 
 #include <fcntl.h>
@@ -26,6 +27,20 @@ using simwire::encodeRequest;
 bool meansGone(LineSocket::Error error)
 {
     return error == LineSocket::Error::nobodyListening || error == LineSocket::Error::closed;
+}
+
+// The simulator's answer in a reply line to op.
+Result<QJsonValue, QString> answerIn(const QJsonObject& reply, const QString& op)
+{
+    using Reply = Result<QJsonValue, QString>;
+    if (reply.value(QLatin1String(simproto::kOk)).toBool(false)) {
+        const QJsonValue result = reply.value(QLatin1String(simproto::kResult));
+        return Reply::success(result.isUndefined() ? QJsonValue() : result);
+    }
+    const QJsonValue error = reply.value(QLatin1String(simproto::kError));
+    return Reply::failure(error.isString() && !error.toString().isEmpty()
+                              ? error.toString()
+                              : QStringLiteral("the simulator refused \"%1\"").arg(op));
 }
 
 } // namespace
@@ -211,6 +226,137 @@ private:
     std::thread thread_;
 };
 
+// The connection of the main thread's requests. Each is written at once and its reply read when it comes, in the
+// order sent; the first unanswered request's deadline closes the connection, so a late reply never answers a later
+// request, and fails every request still waiting on it, as a lost connection does.
+class SocketSimChannel::MainCalls {
+public:
+    MainCalls(SocketSimChannel& channel, Scheduler& main) : channel_(channel), main_(main) {}
+
+    void call(const QString& op, const QJsonObject& arguments, Answered answered)
+    {
+        const qint64 id = channel_.nextId_.fetch_add(1);
+        const QByteArray line = encodeRequest(id, op, arguments);
+        // A kept connection may lead to a simulator that has gone (and been replaced) since: what waited on it has
+        // failed, and this request earns one more try on a fresh connection.
+        const bool reused = socket_.isOpen();
+        std::optional<CallFailure> failed = send(line, op);
+        if (failed && reused && failed->gone) failed = send(line, op);
+        if (failed) {
+            if (failed->gone) channel_.noteReachable(false);
+            main_.post([answered = std::move(answered), message = failed->message] {
+                answered(Result<QJsonValue, QString>::failure(message));
+            });
+            return;
+        }
+        pending_.push_back({id, op, std::move(answered), LineSocket::Clock::now() + channel_.replyTimeout_});
+        if (pending_.size() == 1) armDeadline();
+    }
+
+private:
+    struct Pending {
+        qint64 id = 0;
+        QString op;
+        Answered answered;
+        LineSocket::Clock::time_point deadline;
+    };
+
+    std::optional<CallFailure> send(const QByteArray& line, const QString& op)
+    {
+        if (!socket_.isOpen()) {
+            auto connected = LineSocket::connectTo(channel_.socketPath_);
+            if (!connected) {
+                if (connected.error().error == LineSocket::Error::nobodyListening)
+                    return CallFailure{true, notServingMessage(channel_.socketPath_)};
+                return CallFailure{false,
+                                   QStringLiteral("cannot reach the simulator: %1").arg(connected.error().message)};
+            }
+            socket_ = std::move(connected).value();
+            watch_ = main_.watchReadable(socket_.descriptor(), [this] { readReplies(); });
+            if (!watch_) {
+                socket_.close();
+                return CallFailure{false, QStringLiteral("cannot watch the simulator's replies")};
+            }
+        }
+        if (auto written = socket_.writeLine(line, LineSocket::Clock::now() + channel_.replyTimeout_); !written) {
+            const CallFailure failure{
+                meansGone(written.error().error),
+                QStringLiteral("cannot send \"%1\" to the simulator: %2").arg(op, written.error().message)};
+            lose(failure.gone, noReply(written.error().message));
+            return failure;
+        }
+        return std::nullopt;
+    }
+
+    // Every reply that has arrived, each to its request.
+    void readReplies()
+    {
+        while (socket_.isOpen()) {
+            auto line = socket_.readLine(LineSocket::Clock::now());
+            if (!line) {
+                if (line.error().error != LineSocket::Error::timedOut)
+                    lose(meansGone(line.error().error), noReply(line.error().message));
+                return;
+            }
+            const auto reply = decodeObject(line.value());
+            if (!reply) {
+                lose(false, [](const QString& op) {
+                    return QStringLiteral("malformed reply from the simulator to \"%1\"").arg(op);
+                });
+                return;
+            }
+            // One reply per request, in order; anything else is not an answer to what waits.
+            if (pending_.empty() || reply->value(QLatin1String(simproto::kId)).toInteger(-1) != pending_.front().id)
+                continue;
+            Pending answered = std::move(pending_.front());
+            pending_.pop_front();
+            armDeadline();
+            channel_.noteReachable(true);
+            answered.answered(answerIn(*reply, answered.op));
+        }
+    }
+
+    void armDeadline()
+    {
+        deadline_.cancel();
+        if (pending_.empty()) return;
+        const auto left = std::chrono::ceil<Duration>(pending_.front().deadline - LineSocket::Clock::now());
+        deadline_ = main_.schedule(std::max(left, Duration::zero()), [this] {
+            lose(false, [timeout = channel_.replyTimeout_.count()](const QString& op) {
+                return QStringLiteral("no reply from the simulator to \"%1\" within %2 ms").arg(op).arg(timeout);
+            });
+        });
+    }
+
+    static std::function<QString(const QString&)> noReply(const QString& why)
+    {
+        return [why](const QString& op) {
+            return QStringLiteral("no reply from the simulator to \"%1\": %2").arg(op, why);
+        };
+    }
+
+    // Closes the connection and fails what waited on it, each with the message for its op.
+    void lose(bool gone, const std::function<QString(const QString& op)>& message)
+    {
+        watch_.reset();
+        socket_.close();
+        deadline_.cancel();
+        if (gone) channel_.noteReachable(false);
+        // Posted, as this may run inside a call().
+        for (Pending& waiting : std::exchange(pending_, {}))
+            main_.post([answered = std::move(waiting.answered), failure = message(waiting.op)] {
+                answered(Result<QJsonValue, QString>::failure(failure));
+            });
+    }
+
+    SocketSimChannel& channel_;
+    Scheduler& main_;
+    LineSocket socket_;
+    std::unique_ptr<Scheduler::ReadableWatch> watch_;
+    std::deque<Pending> pending_;
+    TimerHandle deadline_;
+};
+
 SocketSimChannel::SocketSimChannel(QString socketPath, std::chrono::milliseconds replyTimeout, LinkObserver observer,
                                    Scheduler* eventsOn)
     : socketPath_(std::move(socketPath)), replyTimeout_(replyTimeout), observer_(std::move(observer)),
@@ -220,8 +366,22 @@ SocketSimChannel::SocketSimChannel(QString socketPath, std::chrono::milliseconds
 
 SocketSimChannel::~SocketSimChannel()
 {
+    mainCalls_.reset();
     std::lock_guard lock(readerMutex_);
     reader_.reset();
+}
+
+bool SocketSimChannel::canCallFromMain() const
+{
+    return eventsOn_ && eventsOn_->canWatchReadable();
+}
+
+bool SocketSimChannel::callFromMain(const QString& op, const QJsonObject& arguments, Answered answered)
+{
+    if (!canCallFromMain()) return false;
+    if (!mainCalls_) mainCalls_ = std::make_unique<MainCalls>(*this, *eventsOn_);
+    mainCalls_->call(op, arguments, std::move(answered));
+    return true;
 }
 
 QString SocketSimChannel::socketPath(const QString& runtimeFolder)
@@ -326,14 +486,7 @@ SocketSimChannel::exchange(LineSocket& socket, const QString& op, const QJsonObj
         // Only this connection's own replies arrive here, one per request, in order.
         if (reply->value(QLatin1String(simproto::kId)).toInteger(-1) != id) continue;
 
-        if (reply->value(QLatin1String(simproto::kOk)).toBool(false)) {
-            const QJsonValue result = reply->value(QLatin1String(simproto::kResult));
-            return R::success(Reply::success(result.isUndefined() ? QJsonValue() : result));
-        }
-        const QJsonValue error = reply->value(QLatin1String(simproto::kError));
-        return R::success(Reply::failure(error.isString() && !error.toString().isEmpty()
-                                             ? error.toString()
-                                             : QStringLiteral("the simulator refused \"%1\"").arg(op)));
+        return R::success(answerIn(*reply, op));
     }
 }
 

@@ -35,6 +35,9 @@ namespace platform {
 // the simulator is not there or goes away, the reader thread tries again every second until
 // the channel is destroyed, and on reaching one again hands SimChannel::kReattachedEvent to
 // every handler, on the thread that reads.
+//
+// With that scheduler callFromMain() works too: its requests go over one more connection, which the main thread
+// reads as well, so a request from the main thread costs no thread a wait or a wake of its own.
 class SocketSimChannel final : public SimChannel {
 public:
     static constexpr std::chrono::milliseconds kDefaultReplyTimeout{2000};
@@ -64,6 +67,8 @@ public:
 
     // Interface: SimChannel
     SimSubscription subscribe(const QStringList& events, EventHandler handler) override;
+    bool canCallFromMain() const override;
+    bool callFromMain(const QString& op, const QJsonObject& arguments, Answered answered) override;
 
 protected:
     Result<QJsonValue, QString> send(const QString& op, const QJsonObject& arguments) override;
@@ -72,6 +77,7 @@ protected:
 
 private:
     class Reader;
+    class MainCalls;
     struct CallFailure {
         bool gone = false; // nobody listens, or the connection was closed
         QString message;
@@ -103,6 +109,8 @@ private:
     SimEventDispatch dispatch_;
     std::mutex readerMutex_;
     std::unique_ptr<Reader> reader_;
+    // Made by the first callFromMain(); main thread only.
+    std::unique_ptr<MainCalls> mainCalls_;
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include "support/QueueSettling.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace platform;
+using namespace std::chrono_literals;
 namespace bt = platform::simproto::bluetooth;
 
 namespace {
@@ -696,40 +698,79 @@ TEST_F(SimGattTest, TheRadioGoingOffEndsLinksSilently)
 
 using SimGattOverTheSocketTest = testing_support::SimSocketTest;
 
-// The whole path once through a running simulator: requests with their envelope, events from the socket's thread.
+// The whole path once through a running simulator: requests with their envelope, events from the socket's thread,
+// or both on the main thread, which then sends the requests itself and reads their answers as they come.
 TEST_F(SimGattOverTheSocketTest, APeripheralIsConnectedDiscoveredAndReadThroughTheRunningSimulator)
 {
-    testing_support::SimServerThread server(runtime());
-    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-    platform::SocketSimChannel channel(socketPath());
+    for (const bool onMain : {false, true}) {
+        SCOPED_TRACE(onMain ? "requests from the main thread" : "requests from the queue");
+        testing_support::SimServerThread server(runtime());
+        ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+        QtScheduler scheduler;
+        platform::SocketSimChannel channel(socketPath(), platform::SocketSimChannel::kDefaultReplyTimeout, {},
+                                           onMain ? &scheduler : nullptr);
+        ASSERT_EQ(channel.canCallFromMain(), onMain);
+        SimBluetooth bluetooth(channel, scheduler);
+        const QUuid kb = QUuid::fromString(QStringLiteral("8d3c5b0e-7e2a-4f7b-9c1d-2a3b4c5d6e7f"));
+        ASSERT_TRUE(channel.call(QString::fromLatin1(bt::kGattAdd), {{"peripheral", kb.toString(QUuid::WithoutBraces)},
+                                                                     {"battery", 77},
+                                                                     {"model", "K2"},
+                                                                     {"connectDelaySeconds", 0}}));
+        const auto central = bluetooth.createCentral();
+        testing_support::Waiter waiter;
+        LinkRecorder links(*central);
+        QObject::connect(central.get(), &BluetoothCentral::stateChanged, [&waiter] { waiter.wake(); });
+        QObject::connect(central.get(), &BluetoothCentral::connected, [&waiter] { waiter.wake(); });
+        ASSERT_TRUE(waiter.until([&] { return central->state() == BluetoothState::poweredOn; }, 30s));
+
+        const auto p = central->retrievePeripherals({kb}).at(0);
+        GattRecorder gatt(*p);
+        QObject::connect(p.get(), &BluetoothPeripheral::servicesDiscovered, [&waiter] { waiter.wake(); });
+        QObject::connect(p.get(), &BluetoothPeripheral::characteristicsDiscovered, [&waiter] { waiter.wake(); });
+        QObject::connect(p.get(), &BluetoothPeripheral::valueUpdated, [&waiter] { waiter.wake(); });
+        central->connectPeripheral(p);
+        ASSERT_TRUE(waiter.until([&] { return links.connected.size() == 1; }, 30s));
+        p->discoverServices({kBattery, kInfo});
+        ASSERT_TRUE(waiter.until([&] { return gatt.serviceErrors.size() == 1; }, 30s));
+        ASSERT_EQ(p->services()->size(), 2u);
+        p->discoverCharacteristics(kInfo);
+        ASSERT_TRUE(waiter.until([&] { return gatt.services.size() == 1; }, 30s));
+        p->readValue(gatt.services[0].characteristics->at(0));
+        ASSERT_TRUE(waiter.until([&] { return gatt.values.size() == 1; }, 30s));
+        EXPECT_EQ(gatt.values[0].first.uuid, BluetoothUuid::fromShort(0x2A24));
+        EXPECT_EQ(gatt.values[0].first.value, QByteArray("K2"));
+    }
+}
+
+// From the main thread's requests too: a restarted simulator gets the central made again, and its scan resumed.
+TEST_F(SimGattOverTheSocketTest, AfterARestartTheMainThreadsCentralIsMadeAgainAndScans)
+{
+    auto server = std::make_unique<testing_support::SimServerThread>(runtime());
+    ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
     QtScheduler scheduler;
+    platform::SocketSimChannel channel(socketPath(), platform::SocketSimChannel::kDefaultReplyTimeout, {}, &scheduler);
     SimBluetooth bluetooth(channel, scheduler);
-    const QUuid kb = QUuid::fromString(QStringLiteral("8d3c5b0e-7e2a-4f7b-9c1d-2a3b4c5d6e7f"));
-    ASSERT_TRUE(channel.call(QString::fromLatin1(bt::kGattAdd), {{"peripheral", kb.toString(QUuid::WithoutBraces)},
-                                                                 {"battery", 77},
-                                                                 {"model", "K2"},
-                                                                 {"connectDelaySeconds", 0}}));
     const auto central = bluetooth.createCentral();
     testing_support::Waiter waiter;
-    LinkRecorder links(*central);
     QObject::connect(central.get(), &BluetoothCentral::stateChanged, [&waiter] { waiter.wake(); });
-    QObject::connect(central.get(), &BluetoothCentral::connected, [&waiter] { waiter.wake(); });
-    ASSERT_TRUE(waiter.until([&] { return central->state() == BluetoothState::poweredOn; }));
+    ASSERT_TRUE(waiter.until([&] { return central->state() == BluetoothState::poweredOn; }, 30s));
+    central->scanForPeripherals(true);
+    const auto scanningCentrals = [&] {
+        const auto status = channel.call(QString::fromLatin1(bt::kStatus));
+        int scanning = 0;
+        if (status)
+            for (const QJsonValue& c : status.value().toObject().value(QLatin1String(bt::kCentrals)).toArray())
+                scanning += c.toObject().value(QLatin1String("scanning")).toBool() ? 1 : 0;
+        return scanning;
+    };
+    ASSERT_TRUE(waiter.until([&] { return scanningCentrals() == 1; }, 30s));
 
-    const auto p = central->retrievePeripherals({kb}).at(0);
-    GattRecorder gatt(*p);
-    QObject::connect(p.get(), &BluetoothPeripheral::servicesDiscovered, [&waiter] { waiter.wake(); });
-    QObject::connect(p.get(), &BluetoothPeripheral::characteristicsDiscovered, [&waiter] { waiter.wake(); });
-    QObject::connect(p.get(), &BluetoothPeripheral::valueUpdated, [&waiter] { waiter.wake(); });
-    central->connectPeripheral(p);
-    ASSERT_TRUE(waiter.until([&] { return links.connected.size() == 1; }));
-    p->discoverServices({kBattery, kInfo});
-    ASSERT_TRUE(waiter.until([&] { return gatt.serviceErrors.size() == 1; }));
-    ASSERT_EQ(p->services()->size(), 2u);
-    p->discoverCharacteristics(kInfo);
-    ASSERT_TRUE(waiter.until([&] { return gatt.services.size() == 1; }));
-    p->readValue(gatt.services[0].characteristics->at(0));
-    ASSERT_TRUE(waiter.until([&] { return gatt.values.size() == 1; }));
-    EXPECT_EQ(gatt.values[0].first.uuid, BluetoothUuid::fromShort(0x2A24));
-    EXPECT_EQ(gatt.values[0].first.value, QByteArray("K2"));
+    server.reset();
+    server = std::make_unique<testing_support::SimServerThread>(runtime());
+    ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&waiter] { waiter.wake(); });
+    poll.start(50);
+    EXPECT_TRUE(waiter.until([&] { return scanningCentrals() == 1; }, 30s));
+    EXPECT_TRUE(central->isScanning());
 }

@@ -313,6 +313,66 @@ TEST_F(SocketSimChannelTest, ADroppedOrSilentSimulatorGivesFailuresNotHangs)
     EXPECT_LT(waited, 2s);
 }
 
+// The main thread's requests: each answered there, after the call, in the order sent; no simulator, a refusal, a
+// simulator that went and came back, and one that never answers each end in their answer too.
+TEST_F(SocketSimChannelTest, CallsFromTheMainThreadAreAnsweredThereInOrderWhateverTheSimulatorDoes)
+{
+    platform::QtScheduler scheduler;
+    EXPECT_FALSE(SocketSimChannel(socketPath()).canCallFromMain()) << "without the main thread's scheduler";
+    SocketSimChannel channel(socketPath(), 300ms, {}, &scheduler);
+    ASSERT_TRUE(channel.canCallFromMain());
+    QStringList answers;
+    Waiter waiter;
+    bool inTheCall = false;
+    const auto send = [&](const QString& name, const QJsonObject& arguments = {}) {
+        inTheCall = true;
+        EXPECT_TRUE(channel.callFromMain(name, arguments, [&, name](const platform::Result<QJsonValue, QString>& r) {
+            EXPECT_FALSE(inTheCall) << name.toStdString() << " was answered inside its call";
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            answers << (r ? name : QStringLiteral("failed: ") + r.error());
+            waiter.wake();
+        }));
+        inTheCall = false;
+    };
+    const auto answered = [&](qsizetype count) { return waiter.until([&] { return answers.size() >= count; }, 30s); };
+
+    send(op(proto::kStatus));
+    ASSERT_TRUE(answered(1));
+    EXPECT_EQ(answers.last(), QStringLiteral("failed: no simulator is serving %1").arg(runtime()));
+
+    auto server = std::make_unique<SimServerThread>(runtime());
+    ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
+    send(op(proto::kLevel), {{key(proto::arg::kPercent), 15}});
+    send(QStringLiteral("no.such.op"));
+    send(op(proto::kStatus));
+    ASSERT_TRUE(answered(4));
+    EXPECT_EQ(answers.mid(1, 3), (QStringList{op(proto::kLevel), answers[2], op(proto::kStatus)}));
+    EXPECT_TRUE(answers[2].startsWith(QStringLiteral("failed: "))) << answers[2].toStdString();
+
+    // The kept connection leads to a simulator that has gone: the next request goes over a fresh one.
+    server.reset();
+    server = std::make_unique<SimServerThread>(runtime());
+    ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
+    send(op(proto::kStatus));
+    ASSERT_TRUE(answered(5));
+    EXPECT_EQ(answers.last(), op(proto::kStatus));
+    server.reset();
+
+    // A listener that accepts and never answers: the request fails at its deadline.
+    const int fd = testing_support::bindSocketFile(socketPath());
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    send(op(proto::kStatus));
+    send(op(proto::kStatus));
+    const bool timedOut = answered(7);
+    ::close(fd);
+    ASSERT_TRUE(timedOut);
+    EXPECT_EQ(
+        answers.mid(5),
+        (QStringList(
+            2, QStringLiteral("failed: no reply from the simulator to \"%1\" within 300 ms").arg(op(proto::kStatus)))));
+}
+
 // Given the main thread's scheduler, the main thread reads the events: every handler runs there, the reattachment
 // after a restarted simulator included, and the events after it arrive as before.
 TEST_F(SocketSimChannelTest, ReadOnTheMainThreadEveryEventReachesTheHandlersThereAlsoAfterARestart)
