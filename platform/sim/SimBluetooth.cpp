@@ -215,10 +215,13 @@ bool sendFromMain(const std::shared_ptr<SimBluetooth::Hub>& hub, const std::shar
         return true;
     }
     arguments.insert(QLatin1String(bt::kCentral), ref);
-    return hub->channel.callFromMain(QString::fromLatin1(op), arguments,
-                                     [deliver](const Result<QJsonValue, QString>& reply) {
-                                         deliver(reply ? std::optional<QJsonValue>(reply.value()) : std::nullopt);
-                                     });
+    // A request nobody hears the answer of wants no reply, and its reply wakes nothing.
+    SimChannel::Answered handOver;
+    if (answered)
+        handOver = [deliver](const Result<QJsonValue, QString>& reply) {
+            deliver(reply ? std::optional<QJsonValue>(reply.value()) : std::nullopt);
+        };
+    return hub->channel.callFromMain(QString::fromLatin1(op), arguments, std::move(handOver));
 }
 
 // Sends op of this central in order with its other requests: from the main thread where the channel answers there,

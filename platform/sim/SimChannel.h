@@ -77,8 +77,9 @@ public:
 
     // Sends op with its arguments and hands the reply (or the failure) to answered later on the main thread, never
     // from inside this call, with no thread waiting for it; requests sent this way are answered in the order sent.
-    // False where the transport cannot: nothing is sent and answered is dropped, so call() from a queue instead.
-    // answered must not destroy the channel. Main thread only.
+    // False where the transport cannot: nothing is sent and answered is dropped, so call() from a queue instead. An
+    // empty answered wants no reply: the transport may read it whenever it likes. answered must not destroy the
+    // channel. Main thread only.
     using Answered = std::function<void(const Result<QJsonValue, QString>& reply)>;
     // Whether callFromMain() sends; the same for the channel's whole life. Any thread.
     virtual bool canCallFromMain() const { return false; }

@@ -7,6 +7,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <thread>
@@ -227,14 +228,18 @@ private:
 };
 
 // The connection of the main thread's requests. Each is written at once and its reply read when it comes, in the
-// order sent; the first unanswered request's deadline closes the connection, so a late reply never answers a later
-// request, and fails every request still waiting on it, as a lost connection does.
+// order sent. The connection is watched only while a reply is wanted: the replies nobody waits for are read with the
+// next request or the next wanted reply, so they wake nothing. The first wanted reply's deadline closes the
+// connection, so a late reply never answers a later request, and fails every request still waiting on it, as a lost
+// connection does.
 class SocketSimChannel::MainCalls {
 public:
     MainCalls(SocketSimChannel& channel, Scheduler& main) : channel_(channel), main_(main) {}
 
     void call(const QString& op, const QJsonObject& arguments, Answered answered)
     {
+        // Replies nobody waits for, read here so they never pile up (a wanted one is read as it comes).
+        if (!watch_) readReplies();
         const qint64 id = channel_.nextId_.fetch_add(1);
         const QByteArray line = encodeRequest(id, op, arguments);
         // A kept connection may lead to a simulator that has gone (and been replaced) since: what waited on it has
@@ -244,20 +249,21 @@ public:
         if (failed && reused && failed->gone) failed = send(line, op);
         if (failed) {
             if (failed->gone) channel_.noteReachable(false);
-            main_.post([answered = std::move(answered), message = failed->message] {
-                answered(Result<QJsonValue, QString>::failure(message));
-            });
+            if (answered)
+                main_.post([answered = std::move(answered), message = failed->message] {
+                    answered(Result<QJsonValue, QString>::failure(message));
+                });
             return;
         }
         pending_.push_back({id, op, std::move(answered), LineSocket::Clock::now() + channel_.replyTimeout_});
-        if (pending_.size() == 1) armDeadline();
+        follow();
     }
 
 private:
     struct Pending {
         qint64 id = 0;
         QString op;
-        Answered answered;
+        Answered answered; // empty: nobody waits for the reply
         LineSocket::Clock::time_point deadline;
     };
 
@@ -272,11 +278,6 @@ private:
                                    QStringLiteral("cannot reach the simulator: %1").arg(connected.error().message)};
             }
             socket_ = std::move(connected).value();
-            watch_ = main_.watchReadable(socket_.descriptor(), [this] { readReplies(); });
-            if (!watch_) {
-                socket_.close();
-                return CallFailure{false, QStringLiteral("cannot watch the simulator's replies")};
-            }
         }
         if (auto written = socket_.writeLine(line, LineSocket::Clock::now() + channel_.replyTimeout_); !written) {
             const CallFailure failure{
@@ -288,6 +289,41 @@ private:
         return std::nullopt;
     }
 
+    // The first request whose reply someone waits for; null when none does.
+    const Pending* firstWanted() const
+    {
+        const auto it = std::find_if(pending_.begin(), pending_.end(), [](const Pending& p) { return p.answered; });
+        return it == pending_.end() ? nullptr : &*it;
+    }
+
+    // Watches the connection, and keeps the deadline, while a reply is wanted.
+    void follow()
+    {
+        const Pending* wanted = firstWanted();
+        if (!wanted || !socket_.isOpen()) {
+            watch_.reset();
+            deadline_.cancel();
+            return;
+        }
+        if (!watch_) {
+            watch_ = main_.watchReadable(socket_.descriptor(), [this] { readReplies(); });
+            if (!watch_) {
+                lose(false, [](const QString& op) {
+                    return QStringLiteral("cannot watch the simulator's reply to \"%1\"").arg(op);
+                });
+                return;
+            }
+        }
+        if (wanted->id == deadlineFor_ && deadline_.isActive()) return;
+        deadlineFor_ = wanted->id;
+        const auto left = std::chrono::ceil<Duration>(wanted->deadline - LineSocket::Clock::now());
+        deadline_ = main_.schedule(std::max(left, Duration::zero()), [this] {
+            lose(false, [timeout = channel_.replyTimeout_.count()](const QString& op) {
+                return QStringLiteral("no reply from the simulator to \"%1\" within %2 ms").arg(op).arg(timeout);
+            });
+        });
+    }
+
     // Every reply that has arrived, each to its request.
     void readReplies()
     {
@@ -296,36 +332,29 @@ private:
             if (!line) {
                 if (line.error().error != LineSocket::Error::timedOut)
                     lose(meansGone(line.error().error), noReply(line.error().message));
-                return;
+                break;
             }
             const auto reply = decodeObject(line.value());
             if (!reply) {
                 lose(false, [](const QString& op) {
                     return QStringLiteral("malformed reply from the simulator to \"%1\"").arg(op);
                 });
-                return;
+                break;
             }
-            // One reply per request, in order; anything else is not an answer to what waits.
-            if (pending_.empty() || reply->value(QLatin1String(simproto::kId)).toInteger(-1) != pending_.front().id)
-                continue;
-            Pending answered = std::move(pending_.front());
-            pending_.pop_front();
-            armDeadline();
+            // One reply per request, in order: an earlier request still listed was never answered.
+            const qint64 id = reply->value(QLatin1String(simproto::kId)).toInteger(-1);
+            const auto it =
+                std::find_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
+            if (it == pending_.end()) continue;
+            std::vector<Pending> unanswered(std::make_move_iterator(pending_.begin()), std::make_move_iterator(it));
+            Pending answered = std::move(*it);
+            pending_.erase(pending_.begin(), std::next(it));
             channel_.noteReachable(true);
-            answered.answered(answerIn(*reply, answered.op));
+            fail(unanswered,
+                 [](const QString& op) { return QStringLiteral("the simulator skipped its reply to \"%1\"").arg(op); });
+            if (answered.answered) answered.answered(answerIn(*reply, answered.op));
         }
-    }
-
-    void armDeadline()
-    {
-        deadline_.cancel();
-        if (pending_.empty()) return;
-        const auto left = std::chrono::ceil<Duration>(pending_.front().deadline - LineSocket::Clock::now());
-        deadline_ = main_.schedule(std::max(left, Duration::zero()), [this] {
-            lose(false, [timeout = channel_.replyTimeout_.count()](const QString& op) {
-                return QStringLiteral("no reply from the simulator to \"%1\" within %2 ms").arg(op).arg(timeout);
-            });
-        });
+        follow();
     }
 
     static std::function<QString(const QString&)> noReply(const QString& why)
@@ -335,6 +364,16 @@ private:
         };
     }
 
+    // Posted, as this may run inside a call().
+    void fail(std::vector<Pending>& requests, const std::function<QString(const QString& op)>& message)
+    {
+        for (Pending& request : requests)
+            if (request.answered)
+                main_.post([answered = std::move(request.answered), failure = message(request.op)] {
+                    answered(Result<QJsonValue, QString>::failure(failure));
+                });
+    }
+
     // Closes the connection and fails what waited on it, each with the message for its op.
     void lose(bool gone, const std::function<QString(const QString& op)>& message)
     {
@@ -342,11 +381,10 @@ private:
         socket_.close();
         deadline_.cancel();
         if (gone) channel_.noteReachable(false);
-        // Posted, as this may run inside a call().
-        for (Pending& waiting : std::exchange(pending_, {}))
-            main_.post([answered = std::move(waiting.answered), failure = message(waiting.op)] {
-                answered(Result<QJsonValue, QString>::failure(failure));
-            });
+        std::vector<Pending> waiting(std::make_move_iterator(pending_.begin()),
+                                     std::make_move_iterator(pending_.end()));
+        pending_.clear();
+        fail(waiting, message);
     }
 
     SocketSimChannel& channel_;
@@ -355,6 +393,7 @@ private:
     std::unique_ptr<Scheduler::ReadableWatch> watch_;
     std::deque<Pending> pending_;
     TimerHandle deadline_;
+    qint64 deadlineFor_ = 0;
 };
 
 SocketSimChannel::SocketSimChannel(QString socketPath, std::chrono::milliseconds replyTimeout, LinkObserver observer,

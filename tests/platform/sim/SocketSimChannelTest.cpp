@@ -356,6 +356,13 @@ TEST_F(SocketSimChannelTest, CallsFromTheMainThreadAreAnsweredThereInOrderWhatev
     send(op(proto::kStatus));
     ASSERT_TRUE(answered(5));
     EXPECT_EQ(answers.last(), op(proto::kStatus));
+
+    // Replies nobody waits for are read along the way: a wanted one behind many still gets its own.
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(channel.callFromMain(op(proto::kStatus), {}, {}));
+    send(op(proto::kLevel), {{key(proto::arg::kPercent), 20}});
+    ASSERT_TRUE(answered(6));
+    EXPECT_EQ(answers.last(), op(proto::kLevel));
     server.reset();
 
     // A listener that accepts and never answers: the request fails at its deadline.
@@ -364,11 +371,11 @@ TEST_F(SocketSimChannelTest, CallsFromTheMainThreadAreAnsweredThereInOrderWhatev
     ASSERT_EQ(::listen(fd, 4), 0);
     send(op(proto::kStatus));
     send(op(proto::kStatus));
-    const bool timedOut = answered(7);
+    const bool timedOut = answered(8);
     ::close(fd);
     ASSERT_TRUE(timedOut);
     EXPECT_EQ(
-        answers.mid(5),
+        answers.mid(6),
         (QStringList(
             2, QStringLiteral("failed: no reply from the simulator to \"%1\" within 300 ms").arg(op(proto::kStatus)))));
 }
