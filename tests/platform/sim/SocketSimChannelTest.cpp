@@ -319,14 +319,16 @@ TEST_F(SocketSimChannelTest, CallsFromTheMainThreadAreAnsweredThereInOrderWhatev
 {
     platform::QtScheduler scheduler;
     EXPECT_FALSE(SocketSimChannel(socketPath()).canCallFromMain()) << "without the main thread's scheduler";
-    SocketSimChannel channel(socketPath(), 300ms, {}, &scheduler);
+    // A deadline a loaded machine never reaches, but for the silent listener's.
+    SocketSimChannel channel(socketPath(), 30s, {}, &scheduler);
+    SocketSimChannel impatient(socketPath(), 300ms, {}, &scheduler);
     ASSERT_TRUE(channel.canCallFromMain());
     QStringList answers;
     Waiter waiter;
     bool inTheCall = false;
-    const auto send = [&](const QString& name, const QJsonObject& arguments = {}) {
+    const auto sendOn = [&](SocketSimChannel& to, const QString& name, const QJsonObject& arguments) {
         inTheCall = true;
-        EXPECT_TRUE(channel.callFromMain(name, arguments, [&, name](const platform::Result<QJsonValue, QString>& r) {
+        EXPECT_TRUE(to.callFromMain(name, arguments, [&, name](const platform::Result<QJsonValue, QString>& r) {
             EXPECT_FALSE(inTheCall) << name.toStdString() << " was answered inside its call";
             EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
             answers << (r ? name : QStringLiteral("failed: ") + r.error());
@@ -334,6 +336,7 @@ TEST_F(SocketSimChannelTest, CallsFromTheMainThreadAreAnsweredThereInOrderWhatev
         }));
         inTheCall = false;
     };
+    const auto send = [&](const QString& name, const QJsonObject& arguments = {}) { sendOn(channel, name, arguments); };
     const auto answered = [&](qsizetype count) { return waiter.until([&] { return answers.size() >= count; }, 30s); };
 
     send(op(proto::kStatus));
@@ -369,8 +372,8 @@ TEST_F(SocketSimChannelTest, CallsFromTheMainThreadAreAnsweredThereInOrderWhatev
     const int fd = testing_support::bindSocketFile(socketPath());
     ASSERT_GE(fd, 0) << std::strerror(errno);
     ASSERT_EQ(::listen(fd, 4), 0);
-    send(op(proto::kStatus));
-    send(op(proto::kStatus));
+    sendOn(impatient, op(proto::kStatus), {});
+    sendOn(impatient, op(proto::kStatus), {});
     const bool timedOut = answered(8);
     ::close(fd);
     ASSERT_TRUE(timedOut);
