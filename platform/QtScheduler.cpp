@@ -1,7 +1,4 @@
 #include "platform/QtScheduler.h"
-#include <cstdio>
-#include <cstdlib>
-#include <pthread.h>
 
 #include "platform/LocalTimeZone.h"
 
