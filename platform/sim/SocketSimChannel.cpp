@@ -279,7 +279,9 @@ private:
             }
             socket_ = std::move(connected).value();
         }
-        if (auto written = socket_.writeLine(line, LineSocket::Clock::now() + channel_.replyTimeout_); !written) {
+        // Never a wait on the main thread: a simulator so far behind that the line does not fit in the socket's
+        // buffer at once loses the connection, as one that does not answer in time does.
+        if (auto written = socket_.writeLine(line, LineSocket::Clock::now()); !written) {
             const CallFailure failure{
                 meansGone(written.error().error),
                 QStringLiteral("cannot send \"%1\" to the simulator: %2").arg(op, written.error().message)};
