@@ -269,16 +269,7 @@ private:
 
     std::optional<CallFailure> send(const QByteArray& line, const QString& op)
     {
-        if (!socket_.isOpen()) {
-            auto connected = LineSocket::connectTo(channel_.socketPath_);
-            if (!connected) {
-                if (connected.error().error == LineSocket::Error::nobodyListening)
-                    return CallFailure{true, notServingMessage(channel_.socketPath_)};
-                return CallFailure{false,
-                                   QStringLiteral("cannot reach the simulator: %1").arg(connected.error().message)};
-            }
-            socket_ = std::move(connected).value();
-        }
+        if (auto unreachable = channel_.openCallSocket(socket_)) return unreachable;
         // Never a wait on the main thread: a simulator so far behind that the line does not fit in the socket's
         // buffer at once loses the connection, as one that does not answer in time does.
         if (auto written = socket_.writeLine(line, LineSocket::Clock::now()); !written) {
@@ -481,6 +472,20 @@ Result<QJsonValue, QString> SocketSimChannel::sendAllowing(std::chrono::millisec
     return std::move(outcome).value();
 }
 
+std::optional<SocketSimChannel::CallFailure> SocketSimChannel::openCallSocket(LineSocket& socket) const
+{
+    if (socket.isOpen()) return std::nullopt;
+    auto connected = LineSocket::connectTo(socketPath_);
+    if (!connected) {
+        const auto& failure = connected.error();
+        if (failure.error == LineSocket::Error::nobodyListening)
+            return CallFailure{true, notServingMessage(socketPath_)};
+        return CallFailure{false, QStringLiteral("cannot reach the simulator: %1").arg(failure.message)};
+    }
+    socket = std::move(connected).value();
+    return std::nullopt;
+}
+
 Result<Result<QJsonValue, QString>, SocketSimChannel::CallFailure>
 SocketSimChannel::exchange(LineSocket& socket, const QString& op, const QJsonObject& arguments,
                            std::chrono::milliseconds replyTimeout)
@@ -488,16 +493,7 @@ SocketSimChannel::exchange(LineSocket& socket, const QString& op, const QJsonObj
     using Reply = Result<QJsonValue, QString>;
     using R = Result<Reply, CallFailure>;
 
-    if (!socket.isOpen()) {
-        auto connected = LineSocket::connectTo(socketPath_);
-        if (!connected) {
-            const auto& failure = connected.error();
-            if (failure.error == LineSocket::Error::nobodyListening)
-                return R::failure({true, notServingMessage(socketPath_)});
-            return R::failure({false, QStringLiteral("cannot reach the simulator: %1").arg(failure.message)});
-        }
-        socket = std::move(connected).value();
-    }
+    if (auto unreachable = openCallSocket(socket)) return R::failure(std::move(*unreachable));
 
     const qint64 id = nextId_.fetch_add(1);
     const auto deadline = LineSocket::Clock::now() + replyTimeout;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -87,6 +88,8 @@ private:
     // At most this many idle call connections are kept; more are closed after their call.
     static constexpr std::size_t kMaxIdleCallSockets = 4;
 
+    // Connects a closed call connection (without blocking); the failure when nobody can be reached.
+    std::optional<CallFailure> openCallSocket(LineSocket& socket) const;
     // One request and its reply on a call connection (opened first when closed); the inner result is the
     // simulator's answer.
     Result<Result<QJsonValue, QString>, CallFailure> exchange(LineSocket& socket, const QString& op,
