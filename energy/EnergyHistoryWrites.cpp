@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kInsertSample = "INSERT INTO samples(ts, bundle_id, energy_impact, responsible_bundle_id, "
                                       "window_s, on_battery) VALUES (?, ?, ?, ?, ?, ?);";
+constexpr const char* kBegin = "BEGIN IMMEDIATE TRANSACTION;";
 constexpr const char* kCommit = "COMMIT;";
 
 constexpr const char* kOnBatteryTickExists = "SELECT 1 FROM samples WHERE ts = ? AND on_battery = 1 LIMIT 1;";
@@ -131,18 +132,18 @@ void EnergyStore::insertSamplesOnce(const QDateTime& tick, int windowSeconds, bo
     if (!writable()) return;
     const std::int64_t ts = unixSeconds(tick);
     // Without the transaction (another one is open) each row commits by itself; the rows are written either way.
-    const bool inTransaction = execCode("BEGIN IMMEDIATE TRANSACTION;") == SQLITE_OK;
+    const bool inTransaction = execKept(kBegin) == SQLITE_OK;
     // The summary counts distinct on-battery tick times, so a second write of the same time adds no tick.
     bool newBatteryTick = false;
     if (summaryReady_ && onBattery && !entries.empty()) {
-        Statement exists(db_, &damage_, kOnBatteryTickExists);
+        Statement exists(*statements_, db_, &damage_, kOnBatteryTickExists);
         exists.bindInt64(1, ts);
         newBatteryTick = exists.valid() && !exists.next();
     }
     // Only rows that were written reach the summary.
     std::map<QString, TickTotals> written;
     {
-        Statement insert(db_, &damage_, kInsertSample);
+        Statement insert(*statements_, db_, &damage_, kInsertSample);
         if (insert.valid()) {
             for (const SystemStatsBridge::RawEntry& entry : entries) {
                 sqlite3_reset(insert.get());
@@ -177,14 +178,14 @@ void EnergyStore::insertSamplesOnce(const QDateTime& tick, int windowSeconds, bo
             double tickSum = 0;
             for (const auto& [bundleId, totals] : written)
                 tickSum += totals.sum;
-            Statement add(db_, &damage_, kAddBatteryTick);
+            Statement add(*statements_, db_, &damage_, kAddBatteryTick);
             add.bindInt64(1, hour);
             add.bindInt(2, newBatteryTick ? 1 : 0);
             add.bindDouble(3, tickSum);
             summarised = add.valid() && stepWrite(add.get(), kAddBatteryTick);
         }
         if (summarised) {
-            Statement add(db_, &damage_, kAddAppHour);
+            Statement add(*statements_, db_, &damage_, kAddAppHour);
             summarised = add.valid();
             for (auto it = written.begin(); summarised && it != written.end(); ++it) {
                 sqlite3_reset(add.get());
@@ -199,7 +200,7 @@ void EnergyStore::insertSamplesOnce(const QDateTime& tick, int windowSeconds, bo
         if (!summarised) abandonSummary();
     }
     if (!inTransaction) return;
-    if (execCode(kCommit) != SQLITE_OK) {
+    if (execKept(kCommit) != SQLITE_OK) {
         reportWriteFailure(kCommit, QString::fromUtf8(sqlite3_errmsg(db_)));
         // Never leave the connection inside a transaction that later writes would silently join.
         if (sqlite3_get_autocommit(db_) == 0) execCode("ROLLBACK;");
@@ -211,7 +212,7 @@ void EnergyStore::upsertApp(const QString& bundleId, const QString& displayName,
 {
     writing([&] {
         if (!writable()) return;
-        Statement upsert(db_, &damage_, kUpsertApp);
+        Statement upsert(*statements_, db_, &damage_, kUpsertApp);
         if (!upsert.valid()) return;
         upsert.bindText(1, bundleId);
         upsert.bindText(2, displayName);
@@ -239,7 +240,7 @@ void EnergyStore::upsertDailyBattery(const DailyBatterySnapshot& snapshot)
 {
     writing([&] {
         if (!writable()) return;
-        Statement upsert(db_, &damage_, kUpsertDailyBattery);
+        Statement upsert(*statements_, db_, &damage_, kUpsertDailyBattery);
         if (!upsert.valid()) return;
         upsert.bindText(1, snapshot.date);
         upsert.bindOptionalInt(2, snapshot.startPct);
@@ -267,7 +268,7 @@ void EnergyStore::insertTempSample(const QDateTime& ts, double tempC)
 {
     writing([&] {
         if (!writable()) return;
-        Statement insert(db_, &damage_, kInsertTemp);
+        Statement insert(*statements_, db_, &damage_, kInsertTemp);
         if (!insert.valid()) return;
         insert.bindInt64(1, unixSeconds(ts));
         insert.bindDouble(2, tempC);
@@ -284,7 +285,7 @@ void EnergyStore::insertLevelSample(const QDateTime& ts, int pct, bool charging,
 {
     writing([&] {
         if (!writable()) return;
-        Statement insert(db_, &damage_, kInsertLevel);
+        Statement insert(*statements_, db_, &damage_, kInsertLevel);
         if (!insert.valid()) return;
         insert.bindInt64(1, unixSeconds(ts));
         insert.bindInt(2, pct);

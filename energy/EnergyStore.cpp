@@ -108,7 +108,8 @@ EnergyStore::DailyBatterySnapshot EnergyStore::DailyBatterySnapshot::empty(QStri
 EnergyStore::EnergyStore(const platform::Paths& paths, LogManager& log, std::function<QDateTime()> clock,
                          Options options)
     : log_(log), clock_(std::move(clock)), options_(std::move(options)),
-      dayKeys_(options_.dayKeys != nullptr ? options_.dayKeys : &ownDayKeys_), queue_(QString::fromLatin1(kQueueLabel))
+      dayKeys_(options_.dayKeys != nullptr ? options_.dayKeys : &ownDayKeys_),
+      statements_(std::make_unique<detail::StatementCache>()), queue_(QString::fromLatin1(kQueueLabel))
 {
     open(paths);
 }
@@ -232,6 +233,8 @@ int EnergyStore::openConnection(const QString& path, int flags)
 
 void EnergyStore::closeConnection()
 {
+    // A statement still compiled would keep the connection open.
+    statements_->clear();
     if (db_ != nullptr) sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -379,6 +382,15 @@ void EnergyStore::reclaimFreePages()
 void EnergyStore::execQuietly(const char* sql)
 {
     execCode(sql);
+}
+
+int EnergyStore::execKept(const char* sql)
+{
+    if (db_ == nullptr) return SQLITE_MISUSE;
+    detail::Statement statement(*statements_, db_, &damage_, sql);
+    if (!statement.valid()) return sqlite3_errcode(db_);
+    const int rc = statement.step();
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
 int EnergyStore::execCode(const char* sql)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct Snapshot;
 } // namespace energy::EnergyDataExporter
 
 namespace energy {
+
+namespace detail {
+class StatementCache;
+} // namespace detail
 
 // The energy history: "<Application Support>/Ambrel/energy.db", one SQLite connection in WAL mode, six tables
 // (samples, apps, daily_app_rollups, daily_battery_rollups, temp_samples, level_samples) and an hourly summary of
@@ -247,6 +252,9 @@ private:
     void closeWithoutCheckpoint();
     // SQLITE_OK, or why the file cannot be read as a database (problem: a one-line summary of quick_check's findings).
     int probe(QString* problem);
+    // One statement of fixed text (a transaction's begin or end) kept compiled, run without a log line; its result
+    // code, damage noted.
+    int execKept(const char* sql);
     // sqlite3_exec without a log line; its result code, damage noted.
     int execCode(const char* sql);
     bool moveAside(const QString& path, const QString& reason);
@@ -298,6 +306,8 @@ private:
     DayKeyFormatter ownDayKeys_;
     const DayKeyFormatter* dayKeys_;
     sqlite3* db_ = nullptr;
+    // The tick's writes, compiled once per connection.
+    std::unique_ptr<detail::StatementCache> statements_;
     bool readOnly_ = false;
     // SQLITE_CORRUPT or SQLITE_NOTADB (possibly extended) once a statement met damage; settle() acts on it.
     int damage_ = 0;

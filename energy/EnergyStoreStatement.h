@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 namespace energy {
 
@@ -28,21 +29,102 @@ inline void noteDamage(int* damage, int code)
     if (damage != nullptr && isDamage(code) && *damage == SQLITE_OK) *damage = code;
 }
 
+// Compiles sql on db; null when db is null or the text does not compile (damage noted as Statement says).
+inline sqlite3_stmt* compile(sqlite3* db, int* damage, const char* sql, unsigned flags = 0)
+{
+    if (db == nullptr) return nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, flags, &statement, nullptr) == SQLITE_OK) return statement;
+    noteDamage(damage, sqlite3_extended_errcode(db));
+    sqlite3_finalize(statement);
+    return nullptr;
+}
+
+// The compiled statements of one connection, kept for the writes every sampling tick repeats: compiling one costs
+// more than running it. Keyed by the text's address, so only texts with a fixed address (the constants of the
+// store's sources) belong here. clear() before the connection closes.
+class StatementCache {
+public:
+    StatementCache() = default;
+    ~StatementCache() { clear(); }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // Whether sql's kept statement is in use now.
+    bool lent(const char* sql) const
+    {
+        const auto it = entries_.find(sql);
+        return it != entries_.end() && it->second.lent;
+    }
+    // The kept statement for sql on db, compiled on first use; null when it does not compile.
+    sqlite3_stmt* lend(sqlite3* db, int* damage, const char* sql)
+    {
+        if (db != db_) {
+            clear();
+            db_ = db;
+        }
+        Entry& entry = entries_[sql];
+        if (entry.statement == nullptr) entry.statement = compile(db, damage, sql, SQLITE_PREPARE_PERSISTENT);
+        if (entry.statement == nullptr) {
+            entries_.erase(sql);
+            return nullptr;
+        }
+        entry.lent = true;
+        return entry.statement;
+    }
+    // Back from a lend, reset: no read stays open and no value stays bound. One that a clear() finalized while it
+    // was out is gone already.
+    void giveBack(const char* sql, sqlite3_stmt* statement)
+    {
+        const auto it = entries_.find(sql);
+        if (it == entries_.end() || it->second.statement != statement) return;
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        it->second.lent = false;
+    }
+    void clear()
+    {
+        for (auto& [sql, entry] : entries_)
+            sqlite3_finalize(entry.statement);
+        entries_.clear();
+        db_ = nullptr;
+    }
+
+private:
+    struct Entry {
+        sqlite3_stmt* statement = nullptr;
+        bool lent = false;
+    };
+    std::unordered_map<const char*, Entry> entries_;
+    sqlite3* db_ = nullptr;
+};
+
 class Statement {
 public:
     // Compiles sql on db; valid() is false when db is null or the text does not compile. damage (may be null)
     // receives SQLITE_CORRUPT or SQLITE_NOTADB when compiling or stepping meets a damaged file.
-    Statement(sqlite3* db, int* damage, const char* sql) : damage_(damage)
+    Statement(sqlite3* db, int* damage, const char* sql) : statement_(compile(db, damage, sql)), damage_(damage) {}
+    // The same from cache, where sql (a text of fixed address) stays compiled between uses; a statement already in
+    // use there is compiled afresh.
+    Statement(StatementCache& cache, sqlite3* db, int* damage, const char* sql) : damage_(damage)
     {
         if (db == nullptr) return;
-        const int rc = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-        if (rc != SQLITE_OK) {
-            noteDamage(damage_, sqlite3_extended_errcode(db));
-            sqlite3_finalize(statement_);
-            statement_ = nullptr;
+        if (cache.lent(sql)) {
+            statement_ = compile(db, damage, sql);
+            return;
         }
+        statement_ = cache.lend(db, damage, sql);
+        if (statement_ == nullptr) return;
+        cache_ = &cache;
+        sql_ = sql;
     }
-    ~Statement() { sqlite3_finalize(statement_); }
+    ~Statement()
+    {
+        if (cache_ != nullptr)
+            cache_->giveBack(sql_, statement_);
+        else
+            sqlite3_finalize(statement_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -112,6 +194,8 @@ public:
 private:
     sqlite3_stmt* statement_ = nullptr;
     int* damage_ = nullptr;
+    StatementCache* cache_ = nullptr;
+    const char* sql_ = nullptr;
 };
 
 // Whole Unix seconds, the fraction dropped toward zero (also before 1970).

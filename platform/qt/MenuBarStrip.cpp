@@ -177,6 +177,8 @@ bool MenuBarStripStatusBar::Strip::event(QEvent* event)
         break;
     case QEvent::FontChange:
     case QEvent::ApplicationFontChange:
+        menuTitlesEnd_.reset();
+        clockWidth_ = QFontMetricsF(menuFont(false)).horizontalAdvance(clockText_);
         relayout();
         break;
     default:
@@ -217,17 +219,24 @@ double MenuBarStripStatusBar::Strip::itemWidth(const Item& item) const
 
 double MenuBarStripStatusBar::Strip::menuTitlesEnd() const
 {
+    if (menuTitlesEnd_) return *menuTitlesEnd_;
     double x = kLeftPadding + kLogoDiameter + kLogoToName;
     x += QFontMetricsF(menuFont(true)).horizontalAdvance(QStringLiteral("Ambrel"));
     const QFontMetricsF regular(menuFont(false));
     for (const QString& title : menuTitles())
         x += kTitleSpacing + regular.horizontalAdvance(title);
+    menuTitlesEnd_ = x;
     return x;
 }
 
 double MenuBarStripStatusBar::Strip::clockWidth() const
 {
-    return QFontMetricsF(menuFont(false)).horizontalAdvance(clockText_);
+    return clockWidth_;
+}
+
+QRectF MenuBarStripStatusBar::Strip::clockRect() const
+{
+    return QRectF(width() - kClockPadding - clockWidth_ - 1, 0, clockWidth_ + 1, height());
 }
 
 QDateTime MenuBarStripStatusBar::Strip::now() const
@@ -242,7 +251,14 @@ void MenuBarStripStatusBar::Strip::tickClock()
         QLocale(QLocale::English, QLocale::UnitedKingdom).toString(time, QStringLiteral("ddd d MMM HH:mm"));
     if (text != clockText_) {
         clockText_ = text;
-        relayout();
+        const double width = QFontMetricsF(menuFont(false)).horizontalAdvance(text);
+        // The items move only when the clock's width does; otherwise the clock alone is drawn again.
+        if (width != clockWidth_) {
+            clockWidth_ = width;
+            relayout();
+        } else {
+            update(clockRect().toAlignedRect());
+        }
     }
     // Wake just after the next minute starts.
     const int intoMinute = time.time().second() * 1000 + time.time().msec();
@@ -351,8 +367,10 @@ void MenuBarStripStatusBar::Strip::leaveEvent(QEvent* event)
     update();
 }
 
-void MenuBarStripStatusBar::Strip::paintEvent(QPaintEvent*)
+void MenuBarStripStatusBar::Strip::paintEvent(QPaintEvent* event)
 {
+    // A tick of the clock repaints only the clock: what lies outside the dirty area is neither shaped nor drawn.
+    const QRectF dirty = event->rect();
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     const QColor label = labelColour();
@@ -363,33 +381,38 @@ void MenuBarStripStatusBar::Strip::paintEvent(QPaintEvent*)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     // Logo, application name and menu titles.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(label);
-    painter.drawEllipse(QRectF(kLeftPadding, (barHeight - kLogoDiameter) / 2, kLogoDiameter, kLogoDiameter));
-    painter.setPen(label);
-    double x = kLeftPadding + kLogoDiameter + kLogoToName;
-    painter.setFont(menuFont(true));
-    const QString name = QStringLiteral("Ambrel");
-    const double nameWidth = QFontMetricsF(menuFont(true)).horizontalAdvance(name);
-    painter.drawText(QRectF(x, 0, nameWidth + 1, barHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
-    x += nameWidth;
-    painter.setFont(menuFont(false));
-    const QFontMetricsF regular(menuFont(false));
-    for (const QString& title : menuTitles()) {
-        x += kTitleSpacing;
-        const double w = regular.horizontalAdvance(title);
-        painter.drawText(QRectF(x, 0, w + 1, barHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
-        x += w;
+    if (dirty.intersects(QRectF(0, 0, menuTitlesEnd(), barHeight))) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(label);
+        painter.drawEllipse(QRectF(kLeftPadding, (barHeight - kLogoDiameter) / 2, kLogoDiameter, kLogoDiameter));
+        painter.setPen(label);
+        double x = kLeftPadding + kLogoDiameter + kLogoToName;
+        painter.setFont(menuFont(true));
+        const QString name = QStringLiteral("Ambrel");
+        const double nameWidth = QFontMetricsF(menuFont(true)).horizontalAdvance(name);
+        painter.drawText(QRectF(x, 0, nameWidth + 1, barHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
+        x += nameWidth;
+        painter.setFont(menuFont(false));
+        const QFontMetricsF regular(menuFont(false));
+        for (const QString& title : menuTitles()) {
+            x += kTitleSpacing;
+            const double w = regular.horizontalAdvance(title);
+            painter.drawText(QRectF(x, 0, w + 1, barHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
+            x += w;
+        }
     }
 
     // Clock.
-    const double clock = clockWidth();
-    painter.drawText(QRectF(width() - kClockPadding - clock - 1, 0, clock + 1, barHeight),
-                     Qt::AlignRight | Qt::AlignVCenter, clockText_);
+    if (dirty.intersects(clockRect())) {
+        painter.setPen(label);
+        painter.setFont(menuFont(false));
+        painter.drawText(clockRect(), Qt::AlignRight | Qt::AlignVCenter, clockText_);
+    }
 
     // Status items.
     for (const Placed& placed : placed_) {
         if (placed.slot.placement != MenuBarStripLayout::Placement::shown) continue;
+        if (!dirty.intersects(placed.slot.frame)) continue;
         if (!placed.item) {
             paintCrowdGlyph(painter, placed.crowdIndex, placed.slot.frame);
         } else if (placed.item != dragged_) {

@@ -12,6 +12,7 @@
 #include <QtWidgets/QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -125,6 +126,7 @@ private:
     double itemWidth(const Item& item) const;
     double menuTitlesEnd() const;
     double clockWidth() const;
+    QRectF clockRect() const;
     QDateTime now() const;
     void tickClock();
     void followPrimaryScreen();
@@ -144,6 +146,9 @@ private:
     std::uint64_t layoutGeneration_ = 0;
     QTimer clockTimer_;
     QString clockText_;
+    double clockWidth_ = 0;
+    // Measured once per font: the titles never change, and shaping them each minute was most of the clock's cost.
+    mutable std::optional<double> menuTitlesEnd_;
     QMetaObject::Connection screenConnection_;
     Item* hovered_ = nullptr;
     Item* pressed_ = nullptr;

@@ -658,6 +658,28 @@ TEST_F(EnergyStoreTest, ATickWritesOneRowPerEntryInOneTransaction)
     raw.exec("INSERT INTO temp_samples VALUES (1, 1);");
 }
 
+TEST_F(EnergyStoreTest, TheWritesKeptCompiledStillLetTheConnectionCloseAndLeaveNoLog)
+{
+    // The tick's statements stay compiled between uses; one left behind at the close would keep the connection,
+    // and its log, open.
+    open();
+    const std::vector<Entry> tick{{"com.a", {}, 1, {}}, {"com.b", {}, 2, {}}};
+    onQueue([&] {
+        for (int i = 0; i < 2; ++i) {
+            store->insertSamples(at(now() + 60 * i), 60, true, tick);
+            store->upsertApp("com.a", "A", std::nullopt, at(now()));
+            store->upsertDailyBattery(Snapshot::empty("2026-01-05"));
+            store->insertTempSample(at(now() + i), 30.5);
+            store->insertLevelSample(at(now() + i), 80, false, false);
+        }
+    });
+    store.reset();
+    EXPECT_FALSE(QFileInfo::exists(dbPath() + "-wal"));
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.one("SELECT COUNT(*) FROM samples"), "4");
+    EXPECT_EQ(raw.one("SELECT COUNT(*) FROM level_samples"), "2");
+}
+
 TEST_F(EnergyStoreTest, AppUpsertKeepsAKnownPathWhenTheNewOneIsMissing)
 {
     open();
