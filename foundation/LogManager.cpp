@@ -219,8 +219,13 @@ void LogManager::writeToFile(const QString& text, bool flush)
 void LogManager::rotateIfNeeded(qint64 incomingBytes)
 {
     if (!persistentLogFileURL_) return;
-    const QByteArray current = QFile::encodeName(*persistentLogFileURL_);
     struct stat attributes {};
+    // The open file's own size answers nearly every line without walking the path; only a line that would take it
+    // past the bound looks at what sits at the path.
+    if (persistentLogFileHandle_ >= 0 && ::fstat(persistentLogFileHandle_, &attributes) == 0 &&
+        S_ISREG(attributes.st_mode) && static_cast<qint64>(attributes.st_size) + incomingBytes <= maxLogFileBytes)
+        return;
+    const QByteArray current = QFile::encodeName(*persistentLogFileURL_);
     // Only a regular file grows; whatever else sits at the path is never moved.
     if (::stat(current.constData(), &attributes) != 0 || !S_ISREG(attributes.st_mode)) return;
     if (static_cast<qint64>(attributes.st_size) + incomingBytes <= maxLogFileBytes) return;

@@ -99,6 +99,11 @@ StatusBarScreen MenuBarStripStatusBar::Strip::screenDescription() const
     return described;
 }
 
+void MenuBarStripStatusBar::Strip::redrawItem(const Item* item)
+{
+    if (const Placed* placed = placedOf(item)) update(placed->slot.frame.toAlignedRect());
+}
+
 void MenuBarStripStatusBar::Strip::forgetItem(Item* item)
 {
     std::erase(items_, item);
@@ -178,7 +183,9 @@ bool MenuBarStripStatusBar::Strip::event(QEvent* event)
     case QEvent::FontChange:
     case QEvent::ApplicationFontChange:
         menuTitlesEnd_.reset();
-        clockWidth_ = QFontMetricsF(menuFont(false)).horizontalAdvance(clockText_);
+        clockRoom_.clear();
+        widestDigit_ = QChar();
+        measureClock();
         relayout();
         break;
     default:
@@ -251,18 +258,42 @@ void MenuBarStripStatusBar::Strip::tickClock()
         QLocale(QLocale::English, QLocale::UnitedKingdom).toString(time, QStringLiteral("ddd d MMM HH:mm"));
     if (text != clockText_) {
         clockText_ = text;
-        const double width = QFontMetricsF(menuFont(false)).horizontalAdvance(text);
-        // The items move only when the clock's width does; otherwise the clock alone is drawn again.
-        if (width != clockWidth_) {
-            clockWidth_ = width;
+        // The items move only when the clock's room does; otherwise the clock alone is drawn again.
+        if (measureClock())
             relayout();
-        } else {
+        else
             update(clockRect().toAlignedRect());
-        }
     }
     // Wake just after the next minute starts.
     const int intoMinute = time.time().second() * 1000 + time.time().msec();
     clockTimer_.start(60'000 - intoMinute + 50);
+}
+
+bool MenuBarStripStatusBar::Strip::measureClock()
+{
+    // The clock's room is its text with every digit as wide as the widest, as the Mac's clock keeps its digits of
+    // one width: the minutes turning never move the items, and the text is measured only when a day's name, the
+    // month or the number of digits changes. Shaping a text in this font takes a good part of a millisecond.
+    const QFontMetricsF metrics(menuFont(false));
+    if (widestDigit_.isNull()) {
+        double widest = -1;
+        for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+            const double advance = metrics.horizontalAdvance(QChar(digit));
+            if (advance > widest) {
+                widest = advance;
+                widestDigit_ = QChar(digit);
+            }
+        }
+    }
+    QString room = clockText_;
+    for (QChar& c : room)
+        if (c.isDigit()) c = widestDigit_;
+    if (room == clockRoom_) return false;
+    clockRoom_ = room;
+    const double width = metrics.horizontalAdvance(room);
+    const bool moved = width != clockWidth_;
+    clockWidth_ = width;
+    return moved;
 }
 
 void MenuBarStripStatusBar::Strip::followPrimaryScreen()

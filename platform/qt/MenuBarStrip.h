@@ -97,6 +97,8 @@ public:
 
     void addItem(Item* item) { items_.push_back(item); }
     void forgetItem(Item* item);
+    // Draws an item again in the frame it has (its picture changed, not its size).
+    void redrawItem(const Item* item);
     // Places the items again and tells their windows where they are.
     void relayout();
     // An item's frame in Qt's global coordinates; empty when it is not on the bar.
@@ -129,6 +131,8 @@ private:
     QRectF clockRect() const;
     QDateTime now() const;
     void tickClock();
+    // Measures the clock's room for clockText_ when it changed; whether its width did.
+    bool measureClock();
     void followPrimaryScreen();
     void updateAppearance();
     Item* itemAt(const QPointF& point) const;
@@ -146,6 +150,8 @@ private:
     std::uint64_t layoutGeneration_ = 0;
     QTimer clockTimer_;
     QString clockText_;
+    QString clockRoom_;
+    QChar widestDigit_;
     double clockWidth_ = 0;
     // Measured once per font: the titles never change, and shaping them each minute was most of the clock's cost.
     mutable std::optional<double> menuTitlesEnd_;

@@ -60,9 +60,16 @@ MenuBarStripStatusBar::Item::~Item()
 
 void MenuBarStripStatusBar::Item::setImage(const QImage& image, bool isTemplate)
 {
+    // A new picture of the old size (the battery's level moving) leaves every frame where it is.
+    const bool sameSize =
+        !image_.isNull() && !image.isNull() && image_.deviceIndependentSize() == image.deviceIndependentSize();
     image_ = image;
     isTemplate_ = isTemplate;
-    if (strip_) strip_->relayout();
+    if (!strip_) return;
+    if (sameSize && isVisible())
+        strip_->redrawItem(this);
+    else
+        strip_->relayout();
 }
 
 void MenuBarStripStatusBar::Item::setTitle(const QString& title)

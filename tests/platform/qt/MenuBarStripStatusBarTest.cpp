@@ -344,6 +344,26 @@ TEST_F(MenuBarStripTest, AClickReportsTheItemsFrameAsAnchor)
     EXPECT_THAT(anchors, testing::ElementsAre(expected, expected));
 }
 
+TEST_F(MenuBarStripTest, TheMinutesTurningAndANewPictureOfTheSameSizeLeaveTheItemsWhereTheyAre)
+{
+    // The clock keeps room for its widest digits, so narrow ones (11:11) do not pull the items along.
+    QDateTime clock(QDate(2026, 12, 21), QTime(14, 5));
+    MenuBarStripOptions options = stripOptions(Appearance::light);
+    options.clock = [&clock] { return clock; };
+    makeBar(options);
+    platform::StatusItem& item = addItem(glyph(QSizeF(18, 18), Qt::black), false);
+    const QRectF frame = item.window()->frame();
+    for (const QTime& time : {QTime(11, 11), QTime(20, 58), QTime(0, 0)}) {
+        clock = QDateTime(QDate(2026, 12, 21), time);
+        bar->setOptions(options);
+        EXPECT_EQ(item.window()->frame(), frame) << time.toString().toStdString();
+    }
+
+    item.setImage(glyph(QSizeF(18, 18), QColor(220, 30, 30)), false);
+    EXPECT_EQ(item.window()->frame(), frame);
+    EXPECT_EQ(pixelAt(middleOf(item)), QColor(220, 30, 30));
+}
+
 TEST_F(MenuBarStripTest, FramesAndScreensAreInMacCoordinates)
 {
     makeBar(stripOptions(Appearance::light));
