@@ -199,10 +199,14 @@ bool sendFromMain(const std::shared_ptr<SimBluetooth::Hub>& hub, const std::shar
 {
     if (!hub->channel.canCallFromMain()) return false;
     if (remote->creating) {
-        remote->held.push_back(
-            [weak = std::weak_ptr<SimBluetooth::Hub>(hub), remote, op, arguments, owner, answered, actsOn]() mutable {
-                if (const auto alive = weak.lock()) sendFromMain(alive, remote, op, arguments, owner, answered, actsOn);
-            });
+        // The central only weakly: a held request that kept it would keep itself, when no answer ever comes.
+        remote->held.push_back([weak = std::weak_ptr<SimBluetooth::Hub>(hub),
+                                weakRemote = std::weak_ptr<RemoteCentral>(remote), op, arguments, owner, answered,
+                                actsOn]() mutable {
+            const auto alive = weak.lock();
+            const auto central = weakRemote.lock();
+            if (alive && central) sendFromMain(alive, central, op, arguments, owner, answered, actsOn);
+        });
         return true;
     }
     const auto deliver = [owner, answered, actsOn](const std::optional<QJsonValue>& reply) {
