@@ -32,6 +32,8 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
+#include <QtCore/QThreadPool>
+
 namespace app {
 
 using namespace devices;
@@ -73,7 +75,11 @@ ProcessServices::~ProcessServices()
 LocalizationManager& ProcessServices::localization()
 {
     return lazily(localization_, [this] {
-        auto manager = std::make_unique<LocalizationManager>(platform_.standardUserDefaults(), log_);
+        // The first table parses on Qt's pool while the start-up goes on; the first lookup takes it.
+        auto manager = std::make_unique<LocalizationManager>(
+            platform_.standardUserDefaults(), log_, LocalizationManager::PreferredLanguages(),
+            QString::fromLatin1(LocalizationManager::kBundledTablesFolder), nullptr,
+            [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); });
         installedLocalization_ = ProcessWide<LocalizationManager>::install(*manager);
         return manager;
     });

@@ -5,12 +5,24 @@
 
 #include <QtCore/QFile>
 
+#include <condition_variable>
+#include <utility>
+
 namespace foundation {
 
+struct LocalizationManager::PendingTable {
+    std::mutex mutex;
+    std::condition_variable parsed;
+    bool done = false;  // guarded by mutex
+    LoadedTable loaded; // guarded by mutex
+};
+
 LocalizationManager::LocalizationManager(platform::UserDefaults& defaults, LogManager& logger,
-                                         PreferredLanguages preferredLanguages, QString tablesFolder, QObject* parent)
+                                         PreferredLanguages preferredLanguages, QString tablesFolder, QObject* parent,
+                                         StartElsewhere loadFirstTableElsewhere)
     : QObject(parent), defaults_(defaults), logger_(logger), preferredLanguages_(std::move(preferredLanguages)),
-      tablesFolder_(std::move(tablesFolder)), languageSetting_(defaults, kLanguage)
+      tablesFolder_(std::move(tablesFolder)), loadFirstTableElsewhere_(std::move(loadFirstTableElsewhere)),
+      languageSetting_(defaults, kLanguage)
 {
     // A damaged choice reads as the system one and stays stored until the user chooses again.
     language_ = storedLanguage();
@@ -63,10 +75,42 @@ void LocalizationManager::applyLanguage()
         kAppleLanguages.writeTo(defaults_, {code});
 
     if (attachedCode_ == code) return;
-    std::shared_ptr<const StringsTable> table = loadTable(code);
     attachedCode_ = code;
+    if (StartElsewhere elsewhere = std::exchange(loadFirstTableElsewhere_, {})) {
+        auto pending = std::make_shared<PendingTable>();
+        {
+            std::lock_guard lock(tableMutex_);
+            table_.reset();
+            pending_ = pending;
+        }
+        elsewhere([pending, folder = tablesFolder_, code] {
+            LoadedTable loaded = loadTable(folder, code);
+            {
+                std::lock_guard lock(pending->mutex);
+                pending->loaded = std::move(loaded);
+                pending->done = true;
+            }
+            pending->parsed.notify_all();
+        });
+        return;
+    }
+    LoadedTable loaded = loadTable(tablesFolder_, code);
+    if (!loaded.problem.isEmpty()) logger_.log(loaded.problem);
     std::lock_guard lock(tableMutex_);
-    table_ = std::move(table);
+    // A first table still parsing is for a language no longer in effect.
+    pending_.reset();
+    table_ = std::move(loaded.table);
+}
+
+QString LocalizationManager::adoptPendingTable() const
+{
+    std::unique_lock lock(pending_->mutex);
+    pending_->parsed.wait(lock, [this] { return pending_->done; });
+    table_ = std::move(pending_->loaded.table);
+    QString problem = std::move(pending_->loaded.problem);
+    lock.unlock();
+    pending_.reset();
+    return problem;
 }
 
 QString LocalizationManager::effectiveCode() const
@@ -82,10 +126,13 @@ QLocale LocalizationManager::locale() const
 QString LocalizationManager::localizedString(const QString& key, const QString& value) const
 {
     std::shared_ptr<const StringsTable> table;
+    QString problem;
     {
         std::lock_guard lock(tableMutex_);
+        if (pending_) problem = adoptPendingTable();
         table = table_;
     }
+    if (!problem.isEmpty()) logger_.log(problem);
     if (table) {
         if (std::optional<QString> text = table->value(key)) return *text;
     }
@@ -97,24 +144,20 @@ QStringList LocalizationManager::preferredLanguages() const
     return preferredLanguages_ ? preferredLanguages_() : AppLanguage::systemPreferredLanguages();
 }
 
-std::shared_ptr<const StringsTable> LocalizationManager::loadTable(const QString& code) const
+LocalizationManager::LoadedTable LocalizationManager::loadTable(const QString& folder, const QString& code)
 {
     const QString relative = code + QStringLiteral(".lproj/") + QString::fromLatin1(kTableFileName);
-    QFile file(tablesFolder_ + u'/' + relative);
+    QFile file(folder + u'/' + relative);
     // No folder for the language is not a fault: lookups answer in English.
-    if (!file.exists()) return nullptr;
-    if (!file.open(QIODevice::ReadOnly)) {
-        logger_.log(QStringLiteral("⚠️ Localization: cannot open %1 (%2); showing English")
-                        .arg(relative, file.errorString()));
-        return nullptr;
-    }
+    if (!file.exists()) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {nullptr, QStringLiteral("⚠️ Localization: cannot open %1 (%2); showing English")
+                             .arg(relative, file.errorString())};
     auto parsed = StringsTable::parseShared(file.readAll());
-    if (!parsed) {
-        logger_.log(QStringLiteral("⚠️ Localization: %1 is malformed (%2); showing English")
-                        .arg(relative, parsed.error().describe()));
-        return nullptr;
-    }
-    return std::move(parsed).value();
+    if (!parsed)
+        return {nullptr, QStringLiteral("⚠️ Localization: %1 is malformed (%2); showing English")
+                             .arg(relative, parsed.error().describe())};
+    return {std::move(parsed).value(), {}};
 }
 
 } // namespace foundation

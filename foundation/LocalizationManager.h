@@ -37,11 +37,16 @@ class LogManager;
 // localized() asks.
 //
 // Main thread only, except localizedString() and localized(), which any thread may call.
+//
+// Made with a way to run work elsewhere, the manager parses its first table there, beside the rest of the start-up;
+// the first lookup waits for it (one parse, started when the manager was made). Later tables load at once.
 class LocalizationManager : public QObject {
     Q_OBJECT
 
 public:
     using PreferredLanguages = std::function<QStringList()>;
+    // Runs the task on another thread, soon; the task owns all it touches.
+    using StartElsewhere = std::function<void(std::function<void()> task)>;
 
     // The chosen language's raw value; only text counts, and text naming no language reads as the system's.
     static inline const platform::SettingKey<QString> kLanguage{"appLanguage", QString(),
@@ -59,7 +64,8 @@ public:
     // stored choice; the references must outlive the manager.
     LocalizationManager(platform::UserDefaults& defaults, LogManager& logger,
                         PreferredLanguages preferredLanguages = {},
-                        QString tablesFolder = QString::fromLatin1(kBundledTablesFolder), QObject* parent = nullptr);
+                        QString tablesFolder = QString::fromLatin1(kBundledTablesFolder), QObject* parent = nullptr,
+                        StartElsewhere loadFirstTableElsewhere = {});
     ~LocalizationManager() override;
 
     AppLanguage language() const { return language_; }
@@ -92,7 +98,15 @@ private:
     void adopt(AppLanguage language);
     void applyAndPublish();
     QStringList preferredLanguages() const;
-    std::shared_ptr<const StringsTable> loadTable(const QString& code) const;
+    // A table read and parsed, or none with the line that says why (empty when there is simply no table).
+    struct LoadedTable {
+        std::shared_ptr<const StringsTable> table;
+        QString problem;
+    };
+    struct PendingTable;
+    static LoadedTable loadTable(const QString& folder, const QString& code);
+    // Takes the first table once its parse has ended; with tableMutex_ held. The problem, if any, to log.
+    QString adoptPendingTable() const;
 
     platform::UserDefaults& defaults_;
     LogManager& logger_;
@@ -101,7 +115,9 @@ private:
     AppLanguage language_;
 
     mutable std::mutex tableMutex_;
-    std::shared_ptr<const StringsTable> table_; // guarded by tableMutex_
+    mutable std::shared_ptr<const StringsTable> table_; // guarded by tableMutex_
+    mutable std::shared_ptr<PendingTable> pending_;     // guarded by tableMutex_; the first table, still parsing
+    StartElsewhere loadFirstTableElsewhere_;
     // The language whose table is attached (none before the first apply): the bundled tables never change, so applying
     // the same language again keeps the parsed one.
     std::optional<QString> attachedCode_;

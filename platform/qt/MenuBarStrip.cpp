@@ -127,6 +127,8 @@ void MenuBarStripStatusBar::Strip::relayout()
     // The other applications' items were there before ours.
     for (int i = 0; i < options_.crowdCount; ++i)
         entries.push_back({kCrowdPositionStep * (i + 1), -1, nullptr, i});
+    // An empty bar places nothing and measures no text: the strip is made before the font database has filled.
+    if (entries.empty() && placed_.empty()) return;
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.position != b.position ? a.position < b.position : a.sequence < b.sequence;
     });
@@ -185,8 +187,9 @@ bool MenuBarStripStatusBar::Strip::event(QEvent* event)
         menuTitlesEnd_.reset();
         clockRoom_.clear();
         widestDigit_ = QChar();
-        measureClock();
+        clockMeasured_ = false;
         relayout();
+        update();
         break;
     default:
         break;
@@ -238,12 +241,14 @@ double MenuBarStripStatusBar::Strip::menuTitlesEnd() const
 
 double MenuBarStripStatusBar::Strip::clockWidth() const
 {
+    if (!clockMeasured_) measureClock();
     return clockWidth_;
 }
 
 QRectF MenuBarStripStatusBar::Strip::clockRect() const
 {
-    return QRectF(width() - kClockPadding - clockWidth_ - 1, 0, clockWidth_ + 1, height());
+    const double width = clockWidth();
+    return QRectF(this->width() - kClockPadding - width - 1, 0, width + 1, height());
 }
 
 QDateTime MenuBarStripStatusBar::Strip::now() const
@@ -258,8 +263,11 @@ void MenuBarStripStatusBar::Strip::tickClock()
         QLocale(QLocale::English, QLocale::UnitedKingdom).toString(time, QStringLiteral("ddd d MMM HH:mm"));
     if (text != clockText_) {
         clockText_ = text;
-        // The items move only when the clock's room does; otherwise the clock alone is drawn again.
-        if (measureClock())
+        // The items move only when the clock's room does; otherwise the clock alone is drawn again. A clock not
+        // yet measured is measured by the first layout or paint that needs it.
+        if (!clockMeasured_)
+            update();
+        else if (measureClock())
             relayout();
         else
             update(clockRect().toAlignedRect());
@@ -269,8 +277,9 @@ void MenuBarStripStatusBar::Strip::tickClock()
     clockTimer_.start(60'000 - intoMinute + 50);
 }
 
-bool MenuBarStripStatusBar::Strip::measureClock()
+bool MenuBarStripStatusBar::Strip::measureClock() const
 {
+    clockMeasured_ = true;
     // The clock's room is its text with every digit as wide as the widest, as the Mac's clock keeps its digits of
     // one width: the minutes turning never move the items, and the text is measured only when a day's name, the
     // month or the number of digits changes. Shaping a text in this font takes a good part of a millisecond.

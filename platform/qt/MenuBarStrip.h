@@ -132,7 +132,7 @@ private:
     QDateTime now() const;
     void tickClock();
     // Measures the clock's room for clockText_ when it changed; whether its width did.
-    bool measureClock();
+    bool measureClock() const;
     void followPrimaryScreen();
     void updateAppearance();
     Item* itemAt(const QPointF& point) const;
@@ -150,9 +150,11 @@ private:
     std::uint64_t layoutGeneration_ = 0;
     QTimer clockTimer_;
     QString clockText_;
-    QString clockRoom_;
-    QChar widestDigit_;
-    double clockWidth_ = 0;
+    // Measured when a layout or a paint first needs the clock, then as its text changes.
+    mutable bool clockMeasured_ = false;
+    mutable QString clockRoom_;
+    mutable QChar widestDigit_;
+    mutable double clockWidth_ = 0;
     // Measured once per font: the titles never change, and shaping them each minute was most of the clock's cost.
     mutable std::optional<double> menuTitlesEnd_;
     QMetaObject::Connection screenConnection_;

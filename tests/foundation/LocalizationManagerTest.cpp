@@ -11,6 +11,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -42,6 +44,15 @@ protected:
     {
         return std::make_unique<LocalizationManager>(
             defaults, *logger, [this] { return preferred; }, std::move(tables));
+    }
+
+    // A manager whose first table is parsed by the tasks it hands to `held`, when the test runs them.
+    std::unique_ptr<LocalizationManager> makeManagerLoadingElsewhere(const QString& tables,
+                                                                     std::vector<std::function<void()>>& held)
+    {
+        return std::make_unique<LocalizationManager>(
+            defaults, *logger, [this] { return preferred; }, tables, nullptr,
+            [&held](std::function<void()> task) { held.push_back(std::move(task)); });
     }
 
     std::vector<std::string> logLines() { return testing_support::loggedMessageStrings(*logger); }
@@ -253,6 +264,52 @@ TEST_F(LocalizationManagerTest, ApplyingTheLanguageInForceAgainDoesNotReadItsTab
     manager->setLanguage(AppLanguage::fr);
     manager->setLanguage(AppLanguage::de);
     EXPECT_EQ(logLines().size(), 2u) << "coming back to a language reads its table again";
+}
+
+TEST_F(LocalizationManagerTest, AFirstTableParsedElsewhereAnswersTheFirstLookupAndReportsItsFaultThen)
+{
+    const QString tables = writeTable(QStringLiteral("de"), "\"Red\" = \"Rot\";\n");
+    writeTable(QStringLiteral("fr"), "\"Red\" = \"Rouge\"\n");
+    defaults.set(kStorageKey, Value("de"));
+    std::vector<std::function<void()>> held;
+    const auto manager = makeManagerLoadingElsewhere(tables, held);
+    ASSERT_EQ(held.size(), 1u);
+
+    // The lookup waits for the parse running on another thread.
+    std::thread parser(held.front());
+    EXPECT_EQ(manager->localizedString(QStringLiteral("Red"), QStringLiteral("Red")), QStringLiteral("Rot"));
+    parser.join();
+
+    // Only the first table: a later language loads at once, and its fault is reported as before.
+    manager->setLanguage(AppLanguage::fr);
+    EXPECT_EQ(held.size(), 1u);
+    EXPECT_EQ(logLines().size(), 1u);
+
+    defaults.set(kStorageKey, Value("fr"));
+    held.clear();
+    const auto malformed = makeManagerLoadingElsewhere(tables, held);
+    ASSERT_EQ(held.size(), 1u);
+    held.front()();
+    EXPECT_EQ(logLines().size(), 1u) << "the fault is reported by the lookup that takes the table";
+    EXPECT_EQ(malformed->localizedString(QStringLiteral("Red"), QStringLiteral("Red")), QStringLiteral("Red"));
+    EXPECT_EQ(malformed->localizedString(QStringLiteral("Red"), QStringLiteral("Red")), QStringLiteral("Red"));
+    EXPECT_EQ(logLines().size(), 2u);
+}
+
+TEST_F(LocalizationManagerTest, ALanguageChosenWhileTheFirstTableStillParsesIsTheOneInForce)
+{
+    const QString tables = writeTable(QStringLiteral("de"), "\"Red\" = \"Rot\";\n");
+    writeTable(QStringLiteral("fr"), "\"Red\" = \"Rouge\";\n");
+    defaults.set(kStorageKey, Value("de"));
+    std::vector<std::function<void()>> held;
+    const auto manager = makeManagerLoadingElsewhere(tables, held);
+    ASSERT_EQ(held.size(), 1u);
+
+    manager->setLanguage(AppLanguage::fr);
+    EXPECT_EQ(manager->localizedString(QStringLiteral("Red"), QStringLiteral("Red")), QStringLiteral("Rouge"));
+    held.front()(); // the German parse ends late
+    EXPECT_EQ(manager->localizedString(QStringLiteral("Red"), QStringLiteral("Red")), QStringLiteral("Rouge"));
+    EXPECT_THAT(logLines(), IsEmpty());
 }
 
 } // namespace

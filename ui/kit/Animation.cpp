@@ -116,9 +116,12 @@ AnimationCurve AnimationCurve::spring(double response, double dampingFraction)
     AnimationCurve curve(Kind::spring, 0);
     curve.response_ = std::max(response, 0.01);
     curve.damping_ = std::max(dampingFraction, 0.01);
-    // Settling time: the last moment the spring is more than 0.1 % away from its target.
+    // Settling time: the last moment, in steps of 1 ms up to 10 s, the spring is more than 0.1 % away from its
+    // target. Past the moment its decay envelope falls below that (with a margin for rounding) it never is again,
+    // so the steps stop there: a few hundred evaluations where ten thousand were made, at every spring made.
+    const double envelopeEnd = curve.springEnvelopeEnd(0.0009);
     double settled = 0;
-    for (double t = 0; t < 10; t += 0.001) {
+    for (double t = 0; t < 10 && t < envelopeEnd; t += 0.001) {
         if (std::abs(1 - curve.springValue(t)) > 0.001) {
             settled = t + 0.001;
         }
@@ -140,6 +143,27 @@ AnimationCurve AnimationCurve::repeatForever(bool autoreverses) const
     curve.repeats_ = true;
     curve.autoreverses_ = autoreverses;
     return curve;
+}
+
+double AnimationCurve::springEnvelopeEnd(double bound) const
+{
+    // From this moment on |1 - springValue(t)| stays below the bound: each case's distance from the target is at
+    // most a constant times a decaying exponential, solved for the bound.
+    const double omega = 2 * std::numbers::pi / response_;
+    const double zeta = damping_;
+    if (zeta < 1) {
+        // e^(-ζωt) |cos ωd t + ζω/ωd sin ωd t| <= e^(-ζωt) / sqrt(1 - ζ²)
+        return std::log(1 / (bound * std::sqrt(1 - zeta * zeta))) / (zeta * omega);
+    }
+    if (zeta == 1) {
+        // e^(-ωt) (1 + ωt) <= (2 / sqrt(e)) e^(-ωt / 2)
+        return 2 * std::log(2 / (std::sqrt(std::numbers::e) * bound)) / omega;
+    }
+    // (|r2| e^(r1 t) - |r1| e^(r2 t)) / (|r2| - |r1|) <= |r2| / (|r2| - |r1|) e^(r1 t)
+    const double root = std::sqrt(zeta * zeta - 1);
+    const double slow = omega * (zeta - root);
+    const double fast = omega * (zeta + root);
+    return std::log(fast / ((fast - slow) * bound)) / slow;
 }
 
 double AnimationCurve::springValue(double t) const

@@ -55,6 +55,8 @@ public:
 private:
     AnimationCurve(Kind kind, double duration) : kind_(kind), duration_(duration) {}
     double springValue(double seconds) const;
+    // The moment from which the spring stays within bound of its target.
+    double springEnvelopeEnd(double bound) const;
 
     Kind kind_;
     double duration_;

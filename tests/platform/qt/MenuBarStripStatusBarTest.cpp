@@ -364,6 +364,26 @@ TEST_F(MenuBarStripTest, TheMinutesTurningAndANewPictureOfTheSameSizeLeaveTheIte
     EXPECT_EQ(pixelAt(middleOf(item)), QColor(220, 30, 30));
 }
 
+// The clock is measured when a layout first needs it, and again for a new font: one that spaces its letters wider
+// moves the items left by as much as the clock grew.
+TEST_F(MenuBarStripTest, ANewFontMeasuresTheClockAgainAndMovesTheItemsByItsGrowth)
+{
+    MenuBarStripOptions options = stripOptions(Appearance::light);
+    options.clock = [] { return QDateTime(QDate(2026, 12, 21), QTime(14, 5)); };
+    makeBar(options);
+    platform::StatusItem& item = addItem(glyph(QSizeF(18, 18), Qt::black), false);
+    const QRectF before = item.window()->frame();
+
+    QFont spaced = bar->widget()->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    bar->widget()->setFont(spaced);
+    const QRectF after = item.window()->frame();
+    // "Mon 21 Dec 14:05": 16 letters, each 4 points wider.
+    EXPECT_NEAR(before.left() - after.left(), 16 * 4, 1);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(pixelAt(middleOf(item)), QColor(Qt::black));
+}
+
 TEST_F(MenuBarStripTest, FramesAndScreensAreInMacCoordinates)
 {
     makeBar(stripOptions(Appearance::light));

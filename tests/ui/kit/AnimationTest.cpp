@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 using namespace std::chrono_literals;
 using namespace kit;
 
@@ -47,6 +50,39 @@ TEST(AnimationCurve, SpringsOvershootOnlyWhenUnderdamped)
     EXPECT_GT(peak(AnimationCurve::spring(0.3, 0.5)), 1.1);
     EXPECT_LE(peak(AnimationCurve::spring(0.3, 1.0)), 1.0 + 1e-9);
     EXPECT_LE(peak(AnimationCurve::spring(0.3, 1.4)), 1.0 + 1e-9);
+}
+
+// A damped spring's distance from its target at t seconds, from the closed form of the oscillator.
+double springDistance(double response, double damping, double t)
+{
+    const double omega = 2 * std::numbers::pi / response;
+    if (damping < 1) {
+        const double omegaD = omega * std::sqrt(1 - damping * damping);
+        return std::exp(-damping * omega * t) *
+               (std::cos(omegaD * t) + damping * omega / omegaD * std::sin(omegaD * t));
+    }
+    if (damping == 1) return std::exp(-omega * t) * (1 + omega * t);
+    const double root = std::sqrt(damping * damping - 1);
+    const double r1 = -omega * (damping - root);
+    const double r2 = -omega * (damping + root);
+    return (r2 * std::exp(r1 * t) - r1 * std::exp(r2 * t)) / (r2 - r1);
+}
+
+TEST(AnimationCurve, SpringDurationIsTheLastMillisecondStepOutsideATenthOfAPercent)
+{
+    struct Case {
+        double response;
+        double damping;
+    };
+    // Underdamped to overdamped, the critical case, a spring that rings past the 10 s the search covers.
+    for (const Case c : {Case{0.3, 0.7}, Case{0.2, 0.9}, Case{0.55, 0.825}, Case{0.05, 0.3}, Case{2.0, 0.5},
+                         Case{0.5, 1.0}, Case{0.4, 1.5}, Case{1.0, 3.0}, Case{0.3, 0.01}}) {
+        double everyStep = 0;
+        for (double t = 0; t < 10; t += 0.001)
+            if (std::abs(springDistance(c.response, c.damping, t)) > 0.001) everyStep = t + 0.001;
+        EXPECT_DOUBLE_EQ(AnimationCurve::spring(c.response, c.damping).duration(), everyStep)
+            << c.response << ", " << c.damping;
+    }
 }
 
 TEST(AnimationCurve, SpringDurationIsItsSettlingTime)
