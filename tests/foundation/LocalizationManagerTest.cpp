@@ -57,6 +57,14 @@ protected:
 
     std::vector<std::string> logLines() { return testing_support::loggedMessageStrings(*logger); }
 
+    // German chosen, with a German table and the given French one; the tables' folder.
+    QString germanAndFrenchTables(const QByteArray& french)
+    {
+        writeTable(QStringLiteral("fr"), french);
+        defaults.set(kStorageKey, Value("de"));
+        return writeTable(QStringLiteral("de"), "\"Red\" = \"Rot\";\n");
+    }
+
     // Writes <home>/tables/<code>.lproj/Localizable.strings.
     QString writeTable(const QString& code, const QByteArray& bytes)
     {
@@ -268,10 +276,8 @@ TEST_F(LocalizationManagerTest, ApplyingTheLanguageInForceAgainDoesNotReadItsTab
 
 TEST_F(LocalizationManagerTest, AFirstTableParsedElsewhereAnswersTheFirstLookupAndReportsItsFaultThen)
 {
-    const QString tables = writeTable(QStringLiteral("de"), "\"Red\" = \"Rot\";\n");
-    writeTable(QStringLiteral("fr"), "\"Red\" = \"Rouge\"\n");
-    defaults.set(kStorageKey, Value("de"));
     std::vector<std::function<void()>> held;
+    const QString tables = germanAndFrenchTables("\"Red\" = \"Rouge\"\n"); // the French one is malformed
     const auto manager = makeManagerLoadingElsewhere(tables, held);
     ASSERT_EQ(held.size(), 1u);
 
@@ -298,11 +304,8 @@ TEST_F(LocalizationManagerTest, AFirstTableParsedElsewhereAnswersTheFirstLookupA
 
 TEST_F(LocalizationManagerTest, ALanguageChosenWhileTheFirstTableStillParsesIsTheOneInForce)
 {
-    const QString tables = writeTable(QStringLiteral("de"), "\"Red\" = \"Rot\";\n");
-    writeTable(QStringLiteral("fr"), "\"Red\" = \"Rouge\";\n");
-    defaults.set(kStorageKey, Value("de"));
     std::vector<std::function<void()>> held;
-    const auto manager = makeManagerLoadingElsewhere(tables, held);
+    const auto manager = makeManagerLoadingElsewhere(germanAndFrenchTables("\"Red\" = \"Rouge\";\n"), held);
     ASSERT_EQ(held.size(), 1u);
 
     manager->setLanguage(AppLanguage::fr);
