@@ -187,7 +187,6 @@ bool MenuBarStripStatusBar::Strip::event(QEvent* event)
         menuTitlesEnd_.reset();
         clockRoom_.clear();
         widestDigit_ = QChar();
-        clockMeasured_ = false;
         relayout();
         update();
         break;
@@ -241,7 +240,7 @@ double MenuBarStripStatusBar::Strip::menuTitlesEnd() const
 
 double MenuBarStripStatusBar::Strip::clockWidth() const
 {
-    if (!clockMeasured_) measureClock();
+    if (clockRoom_.isEmpty()) measureClock();
     return clockWidth_;
 }
 
@@ -265,7 +264,7 @@ void MenuBarStripStatusBar::Strip::tickClock()
         clockText_ = text;
         // The items move only when the clock's room does; otherwise the clock alone is drawn again. A clock not
         // yet measured is measured by the first layout or paint that needs it.
-        if (!clockMeasured_)
+        if (clockRoom_.isEmpty())
             update();
         else if (measureClock())
             relayout();
@@ -279,7 +278,6 @@ void MenuBarStripStatusBar::Strip::tickClock()
 
 bool MenuBarStripStatusBar::Strip::measureClock() const
 {
-    clockMeasured_ = true;
     // The clock's room is its text with every digit as wide as the widest, as the Mac's clock keeps its digits of
     // one width: the minutes turning never move the items, and the text is measured only when a day's name, the
     // month or the number of digits changes. Shaping a text in this font takes a good part of a millisecond.

@@ -150,8 +150,7 @@ private:
     std::uint64_t layoutGeneration_ = 0;
     QTimer clockTimer_;
     QString clockText_;
-    // Measured when a layout or a paint first needs the clock, then as its text changes.
-    mutable bool clockMeasured_ = false;
+    // Measured when a layout or a paint first needs the clock (empty until then), then as its text changes.
     mutable QString clockRoom_;
     mutable QChar widestDigit_;
     mutable double clockWidth_ = 0;
