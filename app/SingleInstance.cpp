@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "platform/UnixSocketListener.h"
+#include "platform/UnixStreamSocket.h"
 
 #include "foundation/LogManager.h"
 #include "platform/LogEscaping.h"
@@ -14,7 +15,6 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QScopeGuard>
-#include <QtNetwork/QLocalSocket>
 
 #include <cerrno>
 #include <cstring>
@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,33 +125,67 @@ SingleInstance::forward(const QString& runtimeFolder, const Request& request, st
 {
     using Outcome = platform::Result<void, HandoverFailure>;
     using Kind = HandoverFailure::Kind;
+    // Before there is an event loop: each step waits on the descriptor, for what is left of the timeout.
     const QDeadlineTimer deadline(timeout);
     const auto left = [&deadline] { return static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)); };
-    QLocalSocket socket;
-    socket.connectToServer(socketPath(runtimeFolder));
-    if (!socket.waitForConnected(left())) {
-        const bool absent = socket.error() == QLocalSocket::ServerNotFoundError ||
-                            socket.error() == QLocalSocket::ConnectionRefusedError;
-        return Outcome::failure({absent ? Kind::nobodyListening : Kind::failed, socket.errorString()});
+    const auto waitFor = [&left](int fd, short events) {
+        pollfd p{fd, events, 0};
+        for (;;) {
+            const int ready = ::poll(&p, 1, left());
+            if (ready >= 0 || errno != EINTR) return ready > 0;
+        }
+    };
+
+    auto connected = platform::UnixStreamSocket::connectDescriptor(socketPath(runtimeFolder));
+    // A full backlog: the holder is busy accepting, so it is tried again while there is time.
+    while (!connected && connected.error() == EAGAIN && left() > 0) {
+        ::poll(nullptr, 0, std::min(left(), 5));
+        connected = platform::UnixStreamSocket::connectDescriptor(socketPath(runtimeFolder));
     }
+    if (!connected) {
+        const int error = connected.error();
+        const bool absent = error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
+        return Outcome::failure(
+            {absent ? Kind::nobodyListening : Kind::failed, QStringLiteral("cannot connect to the running instance: ") +
+                                                                QString::fromLocal8Bit(std::strerror(error))});
+    }
+    const int fd = connected.value();
+    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
     // Whoever listens in our runtime folder must be us; never hand a URL to anyone else.
-    if (!peerIsSameUser(socket.socketDescriptor()))
+    if (!peerIsSameUser(fd))
         return Outcome::failure({Kind::failed, QStringLiteral("the running instance belongs to another user")});
-    socket.write(encode(request));
-    if (!socket.waitForBytesWritten(left())) return Outcome::failure({Kind::nobodyListening, socket.errorString()});
+
+    const QByteArray line = encode(request);
+    qsizetype sent = 0;
+    while (sent < line.size()) {
+        const ssize_t n =
+            ::send(fd, line.constData() + sent, static_cast<std::size_t>(line.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLOUT))
+                return Outcome::failure(
+                    {Kind::nobodyListening, QStringLiteral("the running instance did not read in time")});
+        } else if (!(n < 0 && errno == EINTR)) {
+            return Outcome::failure({Kind::nobodyListening, QStringLiteral("the running instance hung up")});
+        }
+    }
+
     QByteArray reply;
     while (!reply.contains('\n') && reply.size() < 16) {
-        if (!socket.waitForReadyRead(left())) {
-            if (socket.state() != QLocalSocket::ConnectedState)
-                return Outcome::failure({Kind::nobodyListening, QStringLiteral("the running instance hung up")});
+        char chunk[16];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            reply.append(chunk, n);
+        } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            return Outcome::failure({Kind::nobodyListening, QStringLiteral("the running instance hung up")});
+        } else if (errno != EINTR && !waitFor(fd, POLLIN)) {
             return Outcome::failure({Kind::failed, QStringLiteral("the running instance did not answer in time")});
         }
-        reply += socket.readAll();
     }
     if (reply != kConfirmation)
         return Outcome::failure({Kind::failed, QStringLiteral("the running instance answered ") +
                                                    platform::escapedForLog(QString::fromUtf8(reply.trimmed()))});
-    socket.disconnectFromServer();
     return Outcome::success();
 }
 
@@ -360,17 +395,11 @@ void SingleInstance::recover(bool lockMoved)
 
 void SingleInstance::accepted(platform::UnixSocketAcceptor::ConnectionId id, int fd)
 {
-    auto* socket = new QLocalSocket(this);
-    if (!socket->setSocketDescriptor(fd)) {
-        ::close(fd);
-        delete socket;
-        acceptor_->finished(id);
-        return;
-    }
+    auto* socket = new platform::UnixStreamSocket(this);
+    socket->adopt(fd);
     connections_.emplace(socket, id);
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropConnection(socket); });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-    if (socket->bytesAvailable() > 0) readFrom(socket);
+    connect(socket, &platform::UnixStreamSocket::disconnected, this, [this, socket] { dropConnection(socket); });
+    connect(socket, &platform::UnixStreamSocket::readyRead, this, [this, socket] { readFrom(socket); });
 }
 
 void SingleInstance::refused(platform::UnixSocketAcceptor::Refusal why, int error)
@@ -394,7 +423,7 @@ void SingleInstance::refused(platform::UnixSocketAcceptor::Refusal why, int erro
     }
 }
 
-void SingleInstance::dropConnection(QLocalSocket* socket)
+void SingleInstance::dropConnection(platform::UnixStreamSocket* socket)
 {
     const auto it = connections_.find(socket);
     if (it == connections_.end()) return;
@@ -406,7 +435,7 @@ void SingleInstance::dropConnection(QLocalSocket* socket)
     if (acceptor_) acceptor_->finished(id);
 }
 
-void SingleInstance::readFrom(QLocalSocket* socket)
+void SingleInstance::readFrom(platform::UnixStreamSocket* socket)
 {
     QByteArray buffer = socket->property("ambrelBuffer").toByteArray() + socket->readAll();
     const qsizetype end = buffer.indexOf('\n');
@@ -439,8 +468,7 @@ void SingleInstance::readFrom(QLocalSocket* socket)
         return;
     }
     socket->write(kConfirmation);
-    socket->flush();
-    socket->disconnectFromServer();
+    socket->disconnectFromPeer();
     Q_EMIT requestReceived(request.value());
 }
 

@@ -17,7 +17,10 @@
 #include "platform/UnixSocketAcceptor.h"
 
 class QFileSystemWatcher;
-class QLocalSocket;
+
+namespace platform {
+class UnixStreamSocket;
+} // namespace platform
 namespace foundation {
 class LogManager;
 } // namespace foundation
@@ -135,9 +138,9 @@ private:
     void updateCheckTimer(bool needed);
     void accepted(platform::UnixSocketAcceptor::ConnectionId id, int fd);
     void refused(platform::UnixSocketAcceptor::Refusal why, int error);
-    void readFrom(QLocalSocket* socket);
+    void readFrom(platform::UnixStreamSocket* socket);
     // Forgets an accepted connection and closes it; safe to call more than once.
-    void dropConnection(QLocalSocket* socket);
+    void dropConnection(platform::UnixStreamSocket* socket);
     void closeListener();
     void recover(bool lockMoved);
     void reportMisuse(Misuse kind, const QString& message);
@@ -157,7 +160,7 @@ private:
     // Between listen() and stopListening(): the files are looked after.
     bool watching_ = false;
     // The accepted connections still being read or answered; the acceptor keeps each one's deadline.
-    std::map<QLocalSocket*, platform::UnixSocketAcceptor::ConnectionId> connections_;
+    std::map<platform::UnixStreamSocket*, platform::UnixSocketAcceptor::ConnectionId> connections_;
     std::array<MisuseLog, 7> misuse_{};
     bool recoveryFailing_ = false;
 };

@@ -1,6 +1,6 @@
 #include "platform/linux/UnixXpcConnection.h"
 
-#include <QtNetwork/QLocalSocket>
+#include "platform/UnixStreamSocket.h"
 
 namespace platform {
 
@@ -54,13 +54,12 @@ void UnixXpcConnection::connectNow()
 {
     state_ = State::connecting;
     decoder_ = XpcFrameDecoder();
-    socket_ = new QLocalSocket(this);
-    connect(socket_, &QLocalSocket::connected, this, &UnixXpcConnection::onConnected);
-    connect(socket_, &QLocalSocket::readyRead, this, &UnixXpcConnection::onReadyRead);
-    connect(socket_, &QLocalSocket::disconnected, this, &UnixXpcConnection::onDropped);
-    connect(socket_, &QLocalSocket::errorOccurred, this, &UnixXpcConnection::onDropped);
-    // Non-blocking: a Unix socket connect completes or fails at once, or Qt retries it from the event loop.
-    socket_->connectToServer(socketPath_);
+    socket_ = new UnixStreamSocket(this);
+    connect(socket_, &UnixStreamSocket::connected, this, &UnixXpcConnection::onConnected);
+    connect(socket_, &UnixStreamSocket::readyRead, this, &UnixXpcConnection::onReadyRead);
+    connect(socket_, &UnixStreamSocket::disconnected, this, &UnixXpcConnection::onDropped);
+    // Never blocks: the outcome arrives from the event loop.
+    socket_->connectTo(socketPath_);
 }
 
 void UnixXpcConnection::onConnected()
@@ -130,7 +129,7 @@ void UnixXpcConnection::failLater(XpcReplyHandler handler, XpcError error)
 void UnixXpcConnection::discardSocket()
 {
     if (!socket_) return;
-    QLocalSocket* socket = socket_;
+    UnixStreamSocket* socket = socket_;
     socket_ = nullptr;
     socket->disconnect(this);
     socket->abort();

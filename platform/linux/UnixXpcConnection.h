@@ -10,11 +10,11 @@
 #include <map>
 #include <vector>
 
-class QLocalSocket;
-
 namespace platform {
 
-// XpcConnection over a Unix domain socket (QLocalSocket), never blocking the main thread.
+class UnixStreamSocket;
+
+// XpcConnection over a Unix domain socket, never blocking the main thread.
 // Connects on resume() or the first call. Calls made while connecting are queued and sent once
 // connected. A connect that fails fails the pending calls with connectionInvalid; a drop of an
 // established connection fails them with connectionInterrupted and emits interrupted() once.
@@ -57,7 +57,7 @@ private:
     QString socketPath_;
     Scheduler& scheduler_;
     State state_ = State::idle;
-    QLocalSocket* socket_ = nullptr;
+    UnixStreamSocket* socket_ = nullptr;
     XpcFrameDecoder decoder_;
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, Pending> pending_;
