@@ -12,6 +12,7 @@
 #include "app/SettingsScene.h"
 #include "app/TestProbe.h"
 #include "foundation/HttpAnalyticsClient.h"
+#include "foundation/LazyHttpPoster.h"
 #include "foundation/LogManager.h"
 #include "foundation/ProcessWide.h"
 #include "platform/LogEscaping.h"
@@ -25,7 +26,6 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QUrl>
-#include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QApplication>
 
 #include <mutex>
@@ -167,9 +167,10 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
 
     int status = 0;
     {
-        QNetworkAccessManager network;
+        // Qt Network is mapped only once the first outside request is posted.
+        LazyHttpPoster http(QCoreApplication::applicationDirPath(), log, scheduler);
         HttpAnalyticsClient::registerDefaults(defaults);
-        HttpAnalyticsClient analyticsClient(defaults, log, network);
+        HttpAnalyticsClient analyticsClient(defaults, log, http);
         ProcessServices::Options options;
         // The new process finds the lock held and no one listening, so it waits until this one has ended
         // (marking its exit clean on the way) and takes over; a later start meanwhile waits the same way.
@@ -194,7 +195,7 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
                 });
         };
         options.openURL = openSystemURL;
-        ProcessServices shared(*machine, *statusBar, log, analyticsClient, network, std::move(options));
+        ProcessServices shared(*machine, *statusBar, log, analyticsClient, http, std::move(options));
 
         // Fired alerts become toasts, the glow and system notifications; it outlives the application object.
         OverlayAlertPresentation presentation(*machine, log, &shared.localization());

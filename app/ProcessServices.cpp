@@ -60,8 +60,8 @@ template <typename T, typename Make> T& lazily(std::unique_ptr<T>& slot, Make ma
 } // namespace
 
 ProcessServices::ProcessServices(platform::Platform& platform, platform::StatusBar& statusBar, LogManager& log,
-                                 AnalyticsClient& analyticsClient, QNetworkAccessManager& network, Options options)
-    : platform_(platform), statusBar_(statusBar), log_(log), analyticsClient_(analyticsClient), network_(network),
+                                 AnalyticsClient& analyticsClient, HttpPoster& http, Options options)
+    : platform_(platform), statusBar_(statusBar), log_(log), analyticsClient_(analyticsClient), http_(http),
       options_(std::move(options))
 {
 }
@@ -327,7 +327,7 @@ LogSnagService& ProcessServices::logSnag()
 {
     return lazily(logSnag_, [this] {
         LogSnagService::registerDefaults(platform_.standardUserDefaults());
-        return std::make_unique<LogSnagService>(platform_.standardUserDefaults(), log_, deviceIdentity(), network_,
+        return std::make_unique<LogSnagService>(platform_.standardUserDefaults(), log_, deviceIdentity(), http_,
                                                 platform::BundleInfo::main(), platform_.systemInfo());
     });
 }

@@ -12,7 +12,6 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
 namespace energy {
 class EnergyDailyAggregator;
 class EnergyStore;
@@ -27,6 +26,7 @@ class AnalyticsClient;
 class AnalyticsSignals;
 class AppTerminator;
 class DeviceIdentity;
+class HttpPoster;
 class LocalizationManager;
 class LogManager;
 class LogSnagService;
@@ -75,7 +75,7 @@ public:
     using Options = ProcessServicesOptions;
 
     ProcessServices(platform::Platform& platform, platform::StatusBar& statusBar, foundation::LogManager& log,
-                    foundation::AnalyticsClient& analyticsClient, QNetworkAccessManager& network, Options options = {});
+                    foundation::AnalyticsClient& analyticsClient, foundation::HttpPoster& http, Options options = {});
     ~ProcessServices();
     ProcessServices(const ProcessServices&) = delete;
     ProcessServices& operator=(const ProcessServices&) = delete;
@@ -137,7 +137,7 @@ private:
     platform::StatusBar& statusBar_;
     foundation::LogManager& log_;
     foundation::AnalyticsClient& analyticsClient_;
-    QNetworkAccessManager& network_;
+    foundation::HttpPoster& http_;
     Options options_;
 
     std::unique_ptr<foundation::LocalizationManager> localization_;

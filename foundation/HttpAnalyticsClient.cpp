@@ -1,6 +1,6 @@
 #include "foundation/HttpAnalyticsClient.h"
 
-#include "foundation/BoundedReplyBody.h"
+#include "foundation/HttpPoster.h"
 #include "foundation/LogManager.h"
 #include "foundation/OutsideEndpoint.h"
 #include "platform/LogEscaping.h"
@@ -8,9 +8,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
+#include <QtCore/QPointer>
 
 namespace foundation {
 
@@ -19,9 +17,9 @@ void HttpAnalyticsClient::registerDefaults(platform::UserDefaults& defaults)
     defaults.registerDefaults({{kEndpoint.key(), kEndpoint.defaultValue}});
 }
 
-HttpAnalyticsClient::HttpAnalyticsClient(platform::UserDefaults& defaults, LogManager& logger,
-                                         QNetworkAccessManager& network, QObject* parent)
-    : QObject(parent), logger_(logger), network_(network), endpointText_(kEndpoint.readFrom(defaults))
+HttpAnalyticsClient::HttpAnalyticsClient(platform::UserDefaults& defaults, LogManager& logger, HttpPoster& http,
+                                         QObject* parent)
+    : QObject(parent), logger_(logger), http_(http), endpointText_(kEndpoint.readFrom(defaults))
 {
 }
 
@@ -65,29 +63,28 @@ void HttpAnalyticsClient::send(const QString& signalName, const AnalyticsParamet
                            {QStringLiteral("signal"), signalName},
                            {QStringLiteral("parameters"), parameterObject}};
 
-    QNetworkRequest request(*endpoint_);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(kTimeoutMilliseconds);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = network_.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    HttpPostRequest request;
+    request.url = *endpoint_;
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.timeoutMilliseconds = kTimeoutMilliseconds;
     // The body is never used; reading it under the bound keeps an endless one from filling memory.
-    BoundedReplyBody::attach(*reply, logger_, QStringLiteral("Analytics"));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
+    request.maxReplyBytes = kDefaultMaxReplyBytes;
+    http_.post(std::move(request), [self = QPointer<HttpAnalyticsClient>(this)](const HttpPostReply& reply) {
+        if (self) self->handleReply(reply);
+    });
 }
 
-void HttpAnalyticsClient::handleReply(QNetworkReply* reply)
+void HttpAnalyticsClient::handleReply(const HttpPostReply& reply)
 {
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (reply->error() != QNetworkReply::NoError)
-            logger_.log(QStringLiteral("⚠️ Analytics request failed: ") +
-                        platform::escapedForLog(reply->errorString()));
+    if (reply.bodyWasCut) logger_.log(replyCutLogLine(QStringLiteral("Analytics"), kDefaultMaxReplyBytes));
+    if (!reply.status) {
+        if (!reply.errorText.isEmpty())
+            logger_.log(QStringLiteral("⚠️ Analytics request failed: ") + platform::escapedForLog(reply.errorText));
         return;
     }
-    const int code = status.toInt();
-    if (code < 200 || code > 299)
-        logger_.log(QStringLiteral("⚠️ Analytics returned status code: ") + QString::number(code));
+    if (*reply.status < 200 || *reply.status > 299)
+        logger_.log(QStringLiteral("⚠️ Analytics returned status code: ") + QString::number(*reply.status));
 }
 
 } // namespace foundation

@@ -9,15 +9,14 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace platform {
 class UserDefaults;
 }
 
 namespace foundation {
 
+class HttpPoster;
+struct HttpPostReply;
 class LogManager;
 
 // The analytics client that posts each signal as one JSON object to the endpoint
@@ -29,8 +28,8 @@ class LogManager;
 // With no endpoint set (the built-in default) or an application identifier missing,
 // the client stays silent: signals are dropped after one log line at initialize().
 // Failures are logged and otherwise ignored; nothing is retried or stored. A reply
-// body longer than BoundedReplyBody::kMaxBytes is aborted with one log line.
-// Main thread only (the thread of the network manager).
+// body longer than kDefaultMaxReplyBytes is aborted with one log line.
+// Main thread only (the poster's thread).
 class HttpAnalyticsClient final : public QObject, public AnalyticsClient {
     Q_OBJECT
 
@@ -44,7 +43,7 @@ public:
     static void registerDefaults(platform::UserDefaults& defaults);
 
     // Reads the endpoint setting once. The references must outlive the client.
-    HttpAnalyticsClient(platform::UserDefaults& defaults, LogManager& logger, QNetworkAccessManager& network,
+    HttpAnalyticsClient(platform::UserDefaults& defaults, LogManager& logger, HttpPoster& http,
                         QObject* parent = nullptr);
 
     // Interface: AnalyticsClient
@@ -53,10 +52,10 @@ public:
     void send(const QString& signalName, const AnalyticsParameters& parameters) override;
 
 private:
-    void handleReply(QNetworkReply* reply);
+    void handleReply(const HttpPostReply& reply);
 
     LogManager& logger_;
-    QNetworkAccessManager& network_;
+    HttpPoster& http_;
     const QString endpointText_;
     std::optional<QUrl> endpoint_;
     std::shared_ptr<AnalyticsConfiguration> configuration_;

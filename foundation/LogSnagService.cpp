@@ -1,8 +1,8 @@
 #include "foundation/LogSnagService.h"
 #include "foundation/DiagnosticsReport.h"
 
-#include "foundation/BoundedReplyBody.h"
 #include "foundation/DeviceIdentity.h"
+#include "foundation/HttpPoster.h"
 #include "foundation/LogManager.h"
 #include "foundation/OutsideEndpoint.h"
 #include "platform/BundleInfo.h"
@@ -11,12 +11,10 @@
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QJsonDocument>
+#include <QtCore/QPointer>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QThread>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
 
 #include <algorithm>
 #include <cmath>
@@ -71,9 +69,9 @@ void LogSnagService::registerDefaults(platform::UserDefaults& defaults)
 }
 
 LogSnagService::LogSnagService(platform::UserDefaults& defaults, LogManager& logger, DeviceIdentity& identity,
-                               QNetworkAccessManager& network, const platform::BundleInfo& bundle,
-                               const platform::SystemInfo& system, QObject* parent)
-    : QObject(parent), defaults_(defaults), logger_(logger), identity_(identity), network_(network),
+                               HttpPoster& http, const platform::BundleInfo& bundle, const platform::SystemInfo& system,
+                               QObject* parent)
+    : QObject(parent), defaults_(defaults), logger_(logger), identity_(identity), http_(http),
       baseURL_(kBaseURL.readFrom(defaults)),
       apiKey_(kToken.readFrom(defaults)), context_{infoOrQuestionMark(bundle, "CFBundleShortVersionString"),
                                                    infoOrQuestionMark(bundle, "CFBundleVersion"),
@@ -284,39 +282,36 @@ void LogSnagService::startRequest(const QJsonObject& json, const Completion& com
                                       : QStringLiteral("⚠️ LogSnag token is malformed; event not sent"));
         return refuse();
     }
-    QNetworkRequest request(*url);
-    request.setRawHeader("Authorization", "Bearer " + apiKey_.toLatin1());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(kTimeoutMilliseconds);
-    // A redirect would carry the token to wherever the reply points; it is reported as a status instead.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = network_.post(request, QJsonDocument(json).toJson(QJsonDocument::Compact));
-    BoundedReplyBody* body = BoundedReplyBody::attach(*reply, logger_, QStringLiteral("LogSnag"));
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, body, completion] { handleReply(*reply, *body, completion); });
+    HttpPostRequest request;
+    request.url = *url;
+    request.headers = {{"Authorization", "Bearer " + apiKey_.toLatin1()}, {"Content-Type", "application/json"}};
+    request.body = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    request.timeoutMilliseconds = kTimeoutMilliseconds;
+    request.maxReplyBytes = kDefaultMaxReplyBytes;
+    http_.post(std::move(request), [self = QPointer<LogSnagService>(this), completion](const HttpPostReply& reply) {
+        if (self) self->handleReply(reply, completion);
+    });
 }
 
-void LogSnagService::handleReply(QNetworkReply& reply, BoundedReplyBody& body, const Completion& completion)
+void LogSnagService::handleReply(const HttpPostReply& reply, const Completion& completion)
 {
-    reply.deleteLater();
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int code = status.isValid() ? status.toInt() : 0;
+    if (reply.bodyWasCut) logger_.log(replyCutLogLine(QStringLiteral("LogSnag"), kDefaultMaxReplyBytes));
+    const int code = reply.status.value_or(0);
     if (completion) completion(code >= 200 && code < 300);
-    if (!status.isValid()) {
-        // No HTTP answer at all: the transport failed (or the reply was not HTTP).
-        if (reply.error() != QNetworkReply::NoError)
+    if (!reply.status) {
+        // No HTTP answer at all: the transport failed.
+        if (!reply.errorText.isEmpty())
             logger_.log(QStringLiteral("⚠️ LogSnag request failed: ") +
-                        forLog(reply.errorString(), platform::kDefaultLogFieldLength));
+                        forLog(reply.errorText, platform::kDefaultLogFieldLength));
         return;
     }
     if (code == 200 || code == 201) return;
     logger_.log(QStringLiteral("⚠️ LogSnag returned status code: ") + QString::number(code));
-    const QByteArray data = body.body();
-    if (data.isEmpty()) return;
+    if (reply.body.isEmpty()) return;
     // A cut body may end inside a character; only a complete body must end on a boundary.
     QStringDecoder decoder(QStringConverter::Utf8,
-                           body.wasCut() ? QStringConverter::Flag::Default : QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(data);
+                           reply.bodyWasCut ? QStringConverter::Flag::Default : QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(reply.body);
     if (!decoder.hasError()) logger_.log(QStringLiteral("Response: ") + forLog(text, kLoggedResponseLength));
 }
 

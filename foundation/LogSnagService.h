@@ -11,9 +11,6 @@
 #include <map>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace platform {
 class BundleInfo;
 class SystemInfo;
@@ -22,15 +19,16 @@ class UserDefaults;
 
 namespace foundation {
 
-class BoundedReplyBody;
 class DeviceIdentity;
+class HttpPoster;
+struct HttpPostReply;
 class LogManager;
 
 // The client of the outside event-logging service: a few events (how a user found
 // the application, a rating of a translation, the charging helper going silent and
 // coming back, an update of the application), each posted as one JSON object to
 // the base URL + "/log" with the bearer token. A reply body is read only up to
-// BoundedReplyBody::kMaxBytes; a longer one is aborted with one log line.
+// kDefaultMaxReplyBytes; a longer one is aborted with one log line.
 //
 // Senders return at once; nothing is retried, queued or stored, and failures reach
 // the log. Only the translation feedback learns the outcome, through a completion
@@ -39,7 +37,7 @@ class LogManager;
 // line, and a reply that echoes it has it replaced.
 //
 // The send operations may be called from any thread; the request itself is started
-// on the thread the service lives on, which is also the network manager's.
+// on the thread the service lives on, which must be the poster's (the main thread).
 // sendAppUpdateIfNeeded() reads and writes the user defaults and is main-thread only.
 class LogSnagService : public QObject {
     Q_OBJECT
@@ -96,11 +94,10 @@ public:
     static void registerDefaults(platform::UserDefaults& defaults);
 
     // defaults: the standard domain, read here for the settings and later by
-    // sendAppUpdateIfNeeded(). network must live on this object's thread. All
+    // sendAppUpdateIfNeeded(). http must be used on this object's thread. All
     // references must outlive the service.
-    LogSnagService(platform::UserDefaults& defaults, LogManager& logger, DeviceIdentity& identity,
-                   QNetworkAccessManager& network, const platform::BundleInfo& bundle,
-                   const platform::SystemInfo& system, QObject* parent = nullptr);
+    LogSnagService(platform::UserDefaults& defaults, LogManager& logger, DeviceIdentity& identity, HttpPoster& http,
+                   const platform::BundleInfo& bundle, const platform::SystemInfo& system, QObject* parent = nullptr);
 
     QString baseURL() const { return baseURL_; }
     QString project() const { return QString::fromLatin1(kProject); }
@@ -144,14 +141,14 @@ public:
 
 private:
     void startRequest(const QJsonObject& body, const Completion& completion);
-    void handleReply(QNetworkReply& reply, BoundedReplyBody& body, const Completion& completion);
+    void handleReply(const HttpPostReply& reply, const Completion& completion);
     // Outside text made fit for a log line, with the token blanked out; reads no further than it keeps.
     QString forLog(const QString& text, qsizetype maxLength) const;
 
     platform::UserDefaults& defaults_;
     LogManager& logger_;
     DeviceIdentity& identity_;
-    QNetworkAccessManager& network_;
+    HttpPoster& http_;
     const QString baseURL_;
     const QString apiKey_;
     const Context context_;

@@ -13,4 +13,7 @@ namespace foundation {
 // gives nothing, so a changed setting can never send a token in the clear.
 std::optional<QUrl> outsideEndpointURL(const QString& text);
 
+// The log line for an outside service's reply cut at maxBytes; service names it ("LogSnag", "Analytics").
+QString replyCutLogLine(const QString& service, qsizetype maxBytes);
+
 } // namespace foundation

@@ -59,6 +59,8 @@ public:
     // Fills entries; on failure returns the error.
     std::optional<StringsTableError> run(QHash<QString, QString>& entries)
     {
+        // About one entry for every 150 characters of a table with its comments; growing the hash costs more.
+        entries.reserve(text_.size() / 128);
         while (true) {
             if (auto error = skipSpaceAndComments()) return error;
             if (atEnd()) return std::nullopt;
@@ -111,15 +113,14 @@ private:
             if (c.isSpace()) {
                 take();
             } else if (c == u'/' && peek(1) == u'*') {
-                const int opened = line_;
-                pos_ += 2;
-                while (!atEnd() && !(peek() == u'*' && peek(1) == u'/'))
-                    take();
-                if (atEnd()) return fail(QStringLiteral("unterminated comment"), opened);
-                pos_ += 2;
+                // Comments are half of a table: each is skipped in one search, not character by character.
+                const qsizetype end = text_.indexOf(u"*/", pos_ + 2);
+                if (end < 0) return fail(QStringLiteral("unterminated comment"), line_);
+                line_ += static_cast<int>(QStringView(text_).sliced(pos_, end - pos_).count(u'\n'));
+                pos_ = end + 2;
             } else if (c == u'/' && peek(1) == u'/') {
-                while (!atEnd() && peek() != u'\n')
-                    take();
+                const qsizetype end = text_.indexOf(u'\n', pos_);
+                pos_ = end < 0 ? text_.size() : end;
             } else {
                 return std::nullopt;
             }
@@ -139,7 +140,14 @@ private:
                 if (text_[pos_] == u'\n') ++line_;
                 ++pos_;
             }
-            if (pos_ > run) out.append(QStringView(text_).sliced(run, pos_ - run));
+            // Most strings are one run: made at their size at once, they need no growing or squeezing.
+            if (pos_ > run) {
+                const QStringView piece = QStringView(text_).sliced(run, pos_ - run);
+                if (out.isEmpty())
+                    out = piece.toString();
+                else
+                    out.append(piece);
+            }
             if (atEnd()) return fail(QStringLiteral("unterminated string"), opened);
             const QChar c = take();
             if (c == u'"') {

@@ -1,22 +1,16 @@
 #include "platform/qt/MediaModuleLoader.h"
 
-#include "platform/SafeFile.h"
+#include "platform/VerifiedModule.h"
 #include "platform/media/MediaModule.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 
 #include <dlfcn.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace platform {
 
 namespace {
-
-// The plug-in is a few tens of kilobytes; anything far larger is not ours.
-constexpr qint64 kMaxPlugInBytes = qint64(16) * 1024 * 1024;
 
 class MediaModuleLoader {
 public:
@@ -41,19 +35,23 @@ public:
 private:
     const AmbrelMediaModule* load(QString& problem)
     {
-        auto read = SafeFile::readAll(path_, {.maxBytes = kMaxPlugInBytes, .root = {}});
-        if (!read) {
-            problem = QStringLiteral("cannot load the media plug-in %1").arg(read.error().describe());
+        auto opened = openVerifiedModule(path_, expectedSha256_, "AmbrelMedia");
+        if (!opened) {
+            const VerifiedModuleFailure& failure = opened.error();
+            switch (failure.kind) {
+            case VerifiedModuleFailure::Kind::unreadable:
+                problem = QStringLiteral("cannot load the media plug-in %1").arg(failure.detail);
+                break;
+            case VerifiedModuleFailure::Kind::changed:
+                problem = QStringLiteral("the media plug-in %1 is not the one this program was built with").arg(path_);
+                break;
+            case VerifiedModuleFailure::Kind::notLoadable:
+                problem = QStringLiteral("cannot load the media plug-in %1 (%2)").arg(path_, failure.detail);
+                break;
+            }
             return nullptr;
         }
-        const QByteArray bytes = std::move(read).value();
-        if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() != expectedSha256_) {
-            problem = QStringLiteral("the media plug-in %1 is not the one this program was built with").arg(path_);
-            return nullptr;
-        }
-        // What is loaded is the copy whose digest was checked, not whatever the name points to by then.
-        void* handle = openCopy(bytes, problem);
-        if (!handle) return nullptr;
+        void* handle = opened.value();
         using AbiFn = std::uint32_t (*)();
         using EntryFn = const AmbrelMediaModule* (*)();
         const auto abi = reinterpret_cast<AbiFn>(::dlsym(handle, media::kAbiVersionSymbol));
@@ -75,35 +73,6 @@ private:
             return nullptr;
         }
         return table;
-    }
-
-    // The bytes in an anonymous memory file, loaded from there (memfd_create(2), dlopen(3)). Never closed: players
-    // made from it may live until the process ends.
-    void* openCopy(const QByteArray& bytes, QString& problem) const
-    {
-        const int fd = ::memfd_create("AmbrelMedia", MFD_CLOEXEC);
-        if (fd < 0) {
-            problem = QStringLiteral("cannot load the media plug-in %1 (%2)").arg(path_, qt_error_string(errno));
-            return nullptr;
-        }
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                problem = QStringLiteral("cannot load the media plug-in %1 (%2)").arg(path_, qt_error_string(errno));
-                ::close(fd);
-                return nullptr;
-            }
-            done += n;
-        }
-        const QByteArray name = "/proc/self/fd/" + QByteArray::number(fd);
-        void* handle = ::dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
-        ::close(fd); // the mapping keeps the file
-        if (!handle)
-            problem =
-                QStringLiteral("cannot load the media plug-in %1 (%2)").arg(path_, QString::fromLocal8Bit(::dlerror()));
-        return handle;
     }
 
     QString path_;

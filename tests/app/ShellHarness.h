@@ -19,6 +19,7 @@
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakeEnergySamplerService.h"
 #include "fakes/FakeHotKeys.h"
+#include "fakes/FakeHttpPoster.h"
 #include "fakes/FakeMenuBarDevicePinsManager.h"
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeRegistry.h"
@@ -33,7 +34,6 @@
 #include "support/TempHome.h"
 
 #include <QtCore/QStringList>
-#include <QtNetwork/QNetworkAccessManager>
 
 #include <functional>
 #include <memory>
@@ -133,7 +133,7 @@ public:
         widgetBridge = handIn<FakeWidgetBridge>(options.widgetBridge);
         if (!realDevicePins) devicePins = handIn<FakeMenuBarDevicePinsManager>(options.devicePins);
         shared =
-            std::make_unique<app::ProcessServices>(*platform, *statusBar, *log, analytics, network, std::move(options));
+            std::make_unique<app::ProcessServices>(*platform, *statusBar, *log, analytics, http, std::move(options));
         charging = &shared->chargingService();
     }
 
@@ -212,7 +212,7 @@ public:
     std::unique_ptr<foundation::LogManager> log;
     std::unique_ptr<FakeStatusBar> statusBar;
     FakeAnalyticsClient analytics;
-    QNetworkAccessManager network;
+    FakeHttpPoster http;
     std::unique_ptr<app::ProcessServices> shared;
     std::unique_ptr<app::AmbrelApp> app;
     // The fakes the process services were handed; they own them.

@@ -1,13 +1,12 @@
 #include "ChargingHarness.h"
 
+#include "fakes/FakeHttpPoster.h"
 #include "foundation/DeviceIdentity.h"
 #include "foundation/LogSnagService.h"
 #include "platform/BundleInfo.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkRequest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,22 +35,6 @@ const QString kBlocked = QStringLiteral(
 const QString kInApplications = QStringLiteral("/Applications/Ambrel.app");
 const QString kInDownloads = QStringLiteral("/Users/ann/Downloads/Ambrel.app");
 
-// Keeps the body of every request the event client starts, without a network.
-class RecordingNetwork : public QNetworkAccessManager {
-public:
-    std::vector<QJsonObject> bodies;
-
-protected:
-    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
-    {
-        if (data) bodies.push_back(QJsonDocument::fromJson(data->peek(data->size())).object());
-        // Nothing listens there: the request fails without leaving the machine.
-        QNetworkRequest nowhere(request);
-        nowhere.setUrl(QUrl(QStringLiteral("https://127.0.0.1:1/log")));
-        return QNetworkAccessManager::createRequest(operation, nowhere, data);
-    }
-};
-
 class HelperHealthTest : public testing::Test {
 protected:
     HelperHealthTest()
@@ -60,7 +43,7 @@ protected:
         h.mac.defaults->set(QString::fromLatin1(LogSnagService::kToken.name),
                             QStringLiteral("0123456789abcdef0123456789abcdef"));
         h.mac.defaults->set(QString::fromLatin1(LogSnagService::kBaseURL.name), QStringLiteral("https://127.0.0.1:1"));
-        logSnag = std::make_unique<LogSnagService>(*h.mac.defaults, *h.mac.logger, identity, network,
+        logSnag = std::make_unique<LogSnagService>(*h.mac.defaults, *h.mac.logger, identity, http,
                                                    platform::BundleInfo({}, kInApplications), h.mac.systemInfo);
         h.mac.defaults->set(QStringLiteral("chargingManageEnabled"), true);
         h.services.setRegisterLeadsTo(DaemonStatus::enabled);
@@ -96,19 +79,24 @@ protected:
     QStringList events() const
     {
         QStringList out;
-        for (const QJsonObject& body : network.bodies)
-            out << body.value(QStringLiteral("event")).toString();
+        for (const foundation::HttpPostRequest& request : http.requests)
+            out << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("event")).toString();
         return out;
     }
     QString tag(std::size_t event, const char* name) const
     {
-        return network.bodies.at(event).value(QStringLiteral("tags")).toObject().value(QLatin1String(name)).toString();
+        return QJsonDocument::fromJson(http.requests.at(event).body)
+            .object()
+            .value(QStringLiteral("tags"))
+            .toObject()
+            .value(QLatin1String(name))
+            .toString();
     }
     // The lines since the last call that contain text.
     QStringList linesWith(const QString& text) { return h.newServiceLines().filter(text); }
 
     ChargingHarness h;
-    RecordingNetwork network;
+    FakeHttpPoster http;
     DeviceIdentity identity{h.mac.registry, *h.mac.defaults};
     std::unique_ptr<LogSnagService> logSnag;
     std::vector<QUrl> opened;

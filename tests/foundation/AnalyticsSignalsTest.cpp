@@ -7,6 +7,7 @@
 #include "fakes/FakeRegistry.h"
 #include "foundation/DeviceIdentity.h"
 #include "foundation/LogManager.h"
+#include "foundation/http/QtHttpPoster.h"
 #include "platform/BundleInfo.h"
 #include "platform/UserDefaults.h"
 #include "support/TempHome.h"
@@ -280,6 +281,7 @@ protected:
     std::unique_ptr<LogManager> logger;
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     RecordingNetworkAccessManager network;
+    QtHttpPoster http{network};
 };
 
 TEST_F(HttpAnalyticsClientTest, PostsEachSignalAsJsonUntilSwitchedOff)
@@ -287,7 +289,7 @@ TEST_F(HttpAnalyticsClientTest, PostsEachSignalAsJsonUntilSwitchedOff)
     LoopbackHttpServer server(200);
     defaults.set(QString::fromLatin1(HttpAnalyticsClient::kEndpoint.name),
                  server.origin() + QStringLiteral("/signals"));
-    HttpAnalyticsClient client(defaults, *logger, network);
+    HttpAnalyticsClient client(defaults, *logger, http);
     auto configuration = initialize(client, QStringLiteral("6F1A2B3C-0000-4000-8000-00000000ABCD"));
 
     client.send(QStringLiteral("App.updated"), {{QStringLiteral("toVersion"), QStringLiteral("1.6.2 (163)")}});
@@ -313,7 +315,7 @@ TEST_F(HttpAnalyticsClientTest, AReplyThatNeverEndsIsAbortedAtTheBoundWithOneLin
     FloodingHttpServer server(200, "{\"ok\":true}");
     defaults.set(QString::fromLatin1(HttpAnalyticsClient::kEndpoint.name),
                  server.origin() + QStringLiteral("/signals"));
-    HttpAnalyticsClient client(defaults, *logger, network);
+    HttpAnalyticsClient client(defaults, *logger, http);
     initialize(client, QStringLiteral("6F1A2B3C-0000-4000-8000-00000000ABCD"));
 
     client.send(QStringLiteral("App.updated"), {});
@@ -351,7 +353,7 @@ TEST_F(HttpAnalyticsClientTest, WithoutAUsableEndpointSignalsStayOnThisMachine)
             defaults.removeObject(QString::fromLatin1(HttpAnalyticsClient::kEndpoint.name));
         else
             defaults.set(QString::fromLatin1(HttpAnalyticsClient::kEndpoint.name), c.endpoint);
-        HttpAnalyticsClient client(defaults, *logger, network);
+        HttpAnalyticsClient client(defaults, *logger, http);
         initialize(client, c.appID);
         client.send(QStringLiteral("Onboarding.completed"), {});
         EXPECT_THAT(logLines(), ElementsAre(c.expected));

@@ -5,6 +5,7 @@
 #include "fakes/FakeSystemInfo.h"
 #include "foundation/DeviceIdentity.h"
 #include "foundation/LogManager.h"
+#include "foundation/http/QtHttpPoster.h"
 #include "platform/BundleInfo.h"
 #include "platform/UserDefaults.h"
 #include "support/TempHome.h"
@@ -71,7 +72,7 @@ protected:
 
     std::unique_ptr<LogSnagService> makeService(const platform::BundleInfo& launchBundle)
     {
-        return std::make_unique<LogSnagService>(defaults, *logger, identity, network, launchBundle, system);
+        return std::make_unique<LogSnagService>(defaults, *logger, identity, http, launchBundle, system);
     }
 
     // Log lines without the "[version - build] " prefix.
@@ -92,6 +93,7 @@ protected:
     FakeSystemInfo system;
     platform::BundleInfo bundle = bundleWithBuild(QStringLiteral("162"));
     RecordingNetworkAccessManager network;
+    QtHttpPoster http{network};
 };
 
 TEST_F(LogSnagServiceTest, PostsTheEventWithTokenFromTheSettingAndTheDocumentedBody)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/HttpPoster.h"
+
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
@@ -16,7 +18,8 @@
 #include <vector>
 
 // A one-purpose HTTP/1.1 server on 127.0.0.1 for the outside-reporting tests: it
-// records each request and answers every one with the same status and body.
+// records each request and answers every one with the same status and body (and
+// extraHeaders, whole "Name: value\r\n" lines).
 class LoopbackHttpServer {
 public:
     struct Request {
@@ -26,8 +29,8 @@ public:
         QByteArray body;
     };
 
-    explicit LoopbackHttpServer(int status = 200, QByteArray responseBody = {})
-        : status_(status), responseBody_(std::move(responseBody))
+    explicit LoopbackHttpServer(int status = 200, QByteArray responseBody = {}, QByteArray extraHeaders = {})
+        : status_(status), responseBody_(std::move(responseBody)), extraHeaders_(std::move(extraHeaders))
     {
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
         EXPECT_TRUE(server_.listen(QHostAddress::LocalHost)) << server_.errorString().toStdString();
@@ -48,7 +51,7 @@ private:
                     requests_.push_back(std::move(*request));
                     buffer->clear();
                     socket->write("HTTP/1.1 " + QByteArray::number(status_) + " Test\r\nContent-Type: text/plain\r\n" +
-                                  "Content-Length: " + QByteArray::number(responseBody_.size()) +
+                                  extraHeaders_ + "Content-Length: " + QByteArray::number(responseBody_.size()) +
                                   "\r\nConnection: close\r\n\r\n" + responseBody_);
                     socket->disconnectFromHost();
                 }
@@ -81,6 +84,7 @@ private:
     QTcpServer server_;
     int status_;
     QByteArray responseBody_;
+    QByteArray extraHeaders_;
     std::vector<Request> requests_;
 };
 
@@ -163,6 +167,27 @@ inline void runUntilRepliesFinished(QNetworkAccessManager& network, int count = 
     deadline.start(30'000);
     loop.exec();
     EXPECT_FALSE(timedOut) << "only " << finished << " of " << count << " replies finished before the deadline";
+}
+
+// Posts request through poster and runs the event loop until its reply comes back; fails the test when the reply
+// comes inside post() or not before a 30 s deadline.
+inline foundation::HttpPostReply postAndWait(foundation::HttpPoster& poster, foundation::HttpPostRequest request)
+{
+    QEventLoop loop;
+    std::optional<foundation::HttpPostReply> answer;
+    bool returned = false;
+    poster.post(std::move(request), [&](foundation::HttpPostReply reply) {
+        EXPECT_TRUE(returned) << "the reply came inside post()";
+        answer = std::move(reply);
+        loop.quit();
+    });
+    returned = true;
+    if (!answer) {
+        QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    EXPECT_TRUE(answer.has_value()) << "no reply before the deadline";
+    return answer.value_or(foundation::HttpPostReply{});
 }
 
 // A loopback port with nothing listening: connections to it are refused at once.

@@ -25,7 +25,6 @@
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 
 #include <QtCore/QFile>
-#include <QtNetwork/QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 

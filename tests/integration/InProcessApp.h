@@ -1,7 +1,8 @@
 #pragma once
 
 // The application as app/main.cpp wires it over the simulated Mac, built in the test's own process so a test can
-// reach its widgets: minus the single-instance lock, the signal watcher and the network analytics client.
+// reach its widgets: minus the single-instance lock, the signal watcher, the network analytics client and outside
+// requests.
 
 #include "integration/SystemProcesses.h"
 
@@ -9,6 +10,7 @@
 #include "app/OverlayAlertPresentation.h"
 #include "app/ProcessServices.h"
 #include "fakes/FakeAnalyticsClient.h"
+#include "fakes/FakeHttpPoster.h"
 #include "foundation/LogManager.h"
 #include "foundation/ProcessWide.h"
 #include "platform/Platform.h"
@@ -16,8 +18,6 @@
 #include "platform/factory/PlatformFactory.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/overlays/Toast.h"
-
-#include <QtNetwork/QNetworkAccessManager>
 
 #include <functional>
 #include <memory>
@@ -38,7 +38,7 @@ private:
 };
 
 // The application as app/main.cpp wires it over the simulated Mac, minus the single-instance lock, the signal
-// watcher and the network analytics client.
+// watcher, the network analytics client and outside requests (a poster that sends nothing).
 struct InProcessApp {
     // `onToast` sees every battery toast the presenter shows, as the real view shows it.
     explicit InProcessApp(const SystemHome& home, std::function<void(const overlays::ToastContent&)> onToast = {})
@@ -66,7 +66,7 @@ struct InProcessApp {
         app::ProcessServices::Options options;
         options.relauncher = [] { return platform::Result<void, QString>::success(); };
         options.terminator = [](const QString&) {};
-        shared = std::make_unique<app::ProcessServices>(*machine, *machine->statusBar(), *log, analytics, network,
+        shared = std::make_unique<app::ProcessServices>(*machine, *machine->statusBar(), *log, analytics, http,
                                                         std::move(options));
         overlays::OverlayWindow::Views views;
         if (onToast)
@@ -101,7 +101,7 @@ struct InProcessApp {
     std::unique_ptr<foundation::LogManager> log;
     foundation::ProcessWide<foundation::LogManager>::Installation installedLog;
     FakeAnalyticsClient analytics;
-    QNetworkAccessManager network;
+    FakeHttpPoster http;
     std::unique_ptr<app::ProcessServices> shared;
     std::unique_ptr<app::OverlayAlertPresentation> presentation;
     std::unique_ptr<app::AmbrelApp> app;

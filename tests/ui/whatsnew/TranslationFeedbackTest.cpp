@@ -6,6 +6,7 @@
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "foundation/LogSnagService.h"
+#include "foundation/http/QtHttpPoster.h"
 #include "platform/BundleInfo.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
@@ -224,7 +225,7 @@ protected:
         defaults.set(QString::fromLatin1(LogSnagService::kBaseURL.name), origin + QStringLiteral("/v1"));
         defaults.set(QString::fromLatin1(LocalizationManager::kLanguage.name), Value(language.rawValue()));
         localization = std::make_unique<LocalizationManager>(defaults, *log, [this] { return preferred; });
-        service = std::make_unique<LogSnagService>(defaults, *log, identity, network, bundle, system);
+        service = std::make_unique<LogSnagService>(defaults, *log, identity, http, bundle, system);
         manager = std::make_unique<TranslationFeedbackManager>(
             *localization, defaults, scheduler,
             [this](const TranslationFeedbackManager::Submission& s, std::function<void(bool)> done) {
@@ -260,6 +261,7 @@ protected:
                                 QStringLiteral("/Applications/Ambrel.app")};
     QStringList preferred{QStringLiteral("en-US")};
     QNetworkAccessManager network;
+    QtHttpPoster http{network};
     std::unique_ptr<LocalizationManager> localization;
     std::unique_ptr<LogSnagService> service;
     std::unique_ptr<TranslationFeedbackManager> manager;
