@@ -94,3 +94,19 @@ function(ambrel_add_test name)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
     add_dependencies(ambrel_test_programs ${name})
 endfunction()
+
+# A static library <name> holding the SHA-256 of the loadable module <module> (<namespace>::kBuiltDigest, declared
+# in <header>), for the programs that load it: their loader refuses any other file, since the helper trusts the app by
+# the digest of its executable alone and a swapped module would run inside it.
+function(ambrel_add_module_digest name module header namespace)
+    set(source "${CMAKE_CURRENT_BINARY_DIR}/generated/${name}.cpp")
+    add_custom_command(
+        OUTPUT "${source}"
+        COMMAND "${CMAKE_COMMAND}" -DMODULE=$<TARGET_FILE:${module}> -DOUTPUT=${source} -DHEADER=${header}
+                -DNAMESPACE=${namespace} -P "${PROJECT_SOURCE_DIR}/cmake/ModuleDigest.cmake"
+        DEPENDS ${module} "${PROJECT_SOURCE_DIR}/cmake/ModuleDigest.cmake"
+        COMMENT "Recording the digest of ${module}"
+        VERBATIM)
+    add_library(${name} STATIC "${source}")
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -29,6 +29,18 @@ bool runUntil(const std::function<bool()>& condition)
     return true;
 }
 
+// A socket and a count of each of its connection signals.
+struct CountedSocket {
+    CountedSocket()
+    {
+        QObject::connect(&socket, &UnixStreamSocket::connected, [this] { ++connected; });
+        QObject::connect(&socket, &UnixStreamSocket::disconnected, [this] { ++disconnected; });
+    }
+    UnixStreamSocket socket;
+    int connected = 0;
+    int disconnected = 0;
+};
+
 // The raw peer: a listener, and the connections taken off it with plain blocking calls.
 class UnixStreamSocketTest : public ::testing::Test {
 protected:
@@ -80,14 +92,13 @@ protected:
 TEST_F(UnixStreamSocketTest, ConnectsFromTheEventLoopAndCarriesBytesBothWays)
 {
     listen();
-    UnixStreamSocket socket;
-    int connected = 0;
+    CountedSocket counted;
+    UnixStreamSocket& socket = counted.socket;
     QByteArray received;
-    QObject::connect(&socket, &UnixStreamSocket::connected, [&] { ++connected; });
     QObject::connect(&socket, &UnixStreamSocket::readyRead, [&] { received += socket.readAll(); });
     socket.connectTo(path);
-    EXPECT_EQ(connected, 0) << "never inside the call";
-    ASSERT_TRUE(runUntil([&] { return connected == 1; }));
+    EXPECT_EQ(counted.connected, 0) << "never inside the call";
+    ASSERT_TRUE(runUntil([&] { return counted.connected == 1; }));
     EXPECT_EQ(socket.state(), UnixStreamSocket::State::connected);
 
     peer = acceptPeer();
@@ -99,13 +110,10 @@ TEST_F(UnixStreamSocketTest, ConnectsFromTheEventLoopAndCarriesBytesBothWays)
 TEST_F(UnixStreamSocketTest, AWriteLargerThanTheSocketTakesArrivesWholeBeforeTheCloseAfterIt)
 {
     listen();
-    UnixStreamSocket socket;
-    bool connected = false;
-    int disconnected = 0;
-    QObject::connect(&socket, &UnixStreamSocket::connected, [&] { connected = true; });
-    QObject::connect(&socket, &UnixStreamSocket::disconnected, [&] { ++disconnected; });
+    CountedSocket counted;
+    UnixStreamSocket& socket = counted.socket;
     socket.connectTo(path);
-    ASSERT_TRUE(runUntil([&] { return connected; }));
+    ASSERT_TRUE(runUntil([&] { return counted.connected == 1; }));
     peer = acceptPeer();
     ASSERT_GE(peer, 0);
 
@@ -120,7 +128,7 @@ TEST_F(UnixStreamSocketTest, AWriteLargerThanTheSocketTakesArrivesWholeBeforeThe
 
     QByteArray got;
     std::thread reader([&] { got = readToEnd(peer); });
-    const bool closed = runUntil([&] { return disconnected == 1; });
+    const bool closed = runUntil([&] { return counted.disconnected == 1; });
     reader.join();
     ASSERT_TRUE(closed);
     EXPECT_EQ(got.size(), payload.size());
@@ -160,16 +168,12 @@ TEST_F(UnixStreamSocketTest, AConnectThatCannotSucceedEndsInADisconnectFromTheEv
         {"too long for a socket address", dir.filePath(QString(200, u'x'))},
     };
     for (const auto& c : cases) {
-        UnixStreamSocket socket;
-        int disconnected = 0;
-        bool connected = false;
-        QObject::connect(&socket, &UnixStreamSocket::disconnected, [&] { ++disconnected; });
-        QObject::connect(&socket, &UnixStreamSocket::connected, [&] { connected = true; });
-        socket.connectTo(c.path);
-        EXPECT_EQ(disconnected, 0) << c.name;
-        EXPECT_TRUE(runUntil([&] { return disconnected == 1; })) << c.name;
-        EXPECT_FALSE(connected) << c.name;
-        EXPECT_EQ(socket.state(), UnixStreamSocket::State::unconnected) << c.name;
+        CountedSocket counted;
+        counted.socket.connectTo(c.path);
+        EXPECT_EQ(counted.disconnected, 0) << c.name;
+        EXPECT_TRUE(runUntil([&] { return counted.disconnected == 1; })) << c.name;
+        EXPECT_EQ(counted.connected, 0) << c.name;
+        EXPECT_EQ(counted.socket.state(), UnixStreamSocket::State::unconnected) << c.name;
     }
 }
 
@@ -184,18 +188,14 @@ TEST_F(UnixStreamSocketTest, AFullBacklogIsTriedAgainUntilTheListenerTakesTheCon
     ASSERT_FALSE(refused);
     ASSERT_EQ(refused.error(), EAGAIN);
 
-    UnixStreamSocket socket;
-    bool connected = false;
-    int disconnected = 0;
-    QObject::connect(&socket, &UnixStreamSocket::connected, [&] { connected = true; });
-    QObject::connect(&socket, &UnixStreamSocket::disconnected, [&] { ++disconnected; });
-    socket.connectTo(path);
-    EXPECT_EQ(socket.state(), UnixStreamSocket::State::connecting);
+    CountedSocket counted;
+    counted.socket.connectTo(path);
+    EXPECT_EQ(counted.socket.state(), UnixStreamSocket::State::connecting);
     // The listener takes the waiting connection: the backlog has room again.
     const int accepted = acceptPeer();
     ASSERT_GE(accepted, 0);
-    EXPECT_TRUE(runUntil([&] { return connected; }));
-    EXPECT_EQ(disconnected, 0);
+    EXPECT_TRUE(runUntil([&] { return counted.connected == 1; }));
+    EXPECT_EQ(counted.disconnected, 0);
     ::close(accepted);
     ::close(waiting);
 }
@@ -203,21 +203,17 @@ TEST_F(UnixStreamSocketTest, AFullBacklogIsTriedAgainUntilTheListenerTakesTheCon
 TEST_F(UnixStreamSocketTest, AnAbortedSocketTellsNothingMoreAndCanConnectAgain)
 {
     listen();
-    UnixStreamSocket socket;
-    int connected = 0;
-    int disconnected = 0;
-    QObject::connect(&socket, &UnixStreamSocket::connected, [&] { ++connected; });
-    QObject::connect(&socket, &UnixStreamSocket::disconnected, [&] { ++disconnected; });
-    socket.connectTo(path);
-    socket.abort();
+    CountedSocket counted;
+    counted.socket.connectTo(path);
+    counted.socket.abort();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(connected, 0) << "the connect's outcome was for the aborted attempt";
-    EXPECT_EQ(disconnected, 0);
+    EXPECT_EQ(counted.connected, 0) << "the connect's outcome was for the aborted attempt";
+    EXPECT_EQ(counted.disconnected, 0);
 
-    socket.connectTo(path);
-    ASSERT_TRUE(runUntil([&] { return connected == 1; }));
-    EXPECT_EQ(disconnected, 0);
+    counted.socket.connectTo(path);
+    ASSERT_TRUE(runUntil([&] { return counted.connected == 1; }));
+    EXPECT_EQ(counted.disconnected, 0);
 }
 
 } // namespace
