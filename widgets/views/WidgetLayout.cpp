@@ -47,6 +47,7 @@ private:
     qreal textWidth(const TextFormat& style, const QFont& font, const QString& content);
     // `lines` false: the size only, without cutting the text (measuring asks at many offers).
     TextLayout layoutText(const Node& node, Proposal p);
+    QString elided(const QFont& font, const QString& content, qreal width);
     QStringList wrap(const TextFormat& style, const QFont& font, const QString& content, qreal width, int maxLines);
     std::vector<qreal> distribute(const Node& stack, Proposal p);
     Proposal childProposal(const Node& frame, Proposal p) const;
@@ -54,21 +55,60 @@ private:
 
     QImage device_; // fonts measure at the DPI they are painted at
     std::unordered_map<const Node*, std::vector<std::pair<Proposal, QSizeF>>> cache_;
-    // Shaping dominates layout, and one text is measured at many offers: each width is shaped once. A text's
-    // fonts differ only in size (shrinking), so its format and the size name the font.
+};
+
+// Shaping dominates layout: one text is measured at many offers, and a widget laid out again (every reload, every
+// step of its timeline) shows mostly the texts it showed before. So each thread keeps the widths and the cut lines it
+// shaped, by font and text, across layouts; every layout measures at the same DPI. Bounded: a full table starts over.
+class TextMeasures {
+public:
+    static TextMeasures& current()
+    {
+        thread_local TextMeasures measures;
+        return measures;
+    }
+
+    template <typename Shape> qreal width(const QFont& font, bool monospacedDigits, const QString& content, Shape shape)
+    {
+        return cached(widths_, WidthKey{font, monospacedDigits, content}, shape);
+    }
+
+    template <typename Shape> QString elided(const QFont& font, const QString& content, qreal width, Shape shape)
+    {
+        return cached(elided_, ElidedKey{font, content, width}, shape);
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 4096;
+
     struct WidthKey {
-        const TextFormat* style;
-        qreal size;
+        QFont font;
+        bool monospacedDigits;
         QString content;
         bool operator==(const WidthKey&) const = default;
     };
-    struct WidthKeyHash {
-        std::size_t operator()(const WidthKey& k) const
-        {
-            return qHashMulti(0, reinterpret_cast<quintptr>(k.style), k.size, k.content);
-        }
+    struct ElidedKey {
+        QFont font;
+        QString content;
+        qreal width;
+        bool operator==(const ElidedKey&) const = default;
     };
-    std::unordered_map<WidthKey, qreal, WidthKeyHash> widths_;
+    struct KeyHash {
+        std::size_t operator()(const WidthKey& k) const { return qHashMulti(0, k.font, k.monospacedDigits, k.content); }
+        std::size_t operator()(const ElidedKey& k) const { return qHashMulti(0, k.font, k.content, k.width); }
+    };
+
+    template <typename Map, typename Key, typename Shape> static auto cached(Map& map, Key&& key, Shape shape)
+    {
+        if (const auto found = map.find(key); found != map.end()) return found->second;
+        auto value = shape();
+        if (map.size() >= kCapacity) map.clear();
+        map.emplace(std::forward<Key>(key), value);
+        return value;
+    }
+
+    std::unordered_map<WidthKey, qreal, KeyHash> widths_;
+    std::unordered_map<ElidedKey, QString, KeyHash> elided_;
 };
 
 QSizeF Engine::size(const Node& node, Proposal p)
@@ -83,17 +123,20 @@ QSizeF Engine::size(const Node& node, Proposal p)
 
 qreal Engine::textWidth(const TextFormat& style, const QFont& font, const QString& content)
 {
-    WidthKey key{&style, font.pointSizeF(), content};
-    if (const auto found = widths_.find(key); found != widths_.end()) return found->second;
-    const qreal width = style.monospacedDigits ? monospacedDigitsWidth(font, content)
-                                               : QFontMetricsF(font, &device_).horizontalAdvance(content);
-    widths_.emplace(std::move(key), width);
-    return width;
+    return TextMeasures::current().width(font, style.monospacedDigits, content, [&] {
+        return style.monospacedDigits ? monospacedDigitsWidth(font, content)
+                                      : QFontMetricsF(font, &device_).horizontalAdvance(content);
+    });
+}
+
+QString Engine::elided(const QFont& font, const QString& content, qreal width)
+{
+    return TextMeasures::current().elided(
+        font, content, width, [&] { return QFontMetricsF(font, &device_).elidedText(content, Qt::ElideRight, width); });
 }
 
 QStringList Engine::wrap(const TextFormat& style, const QFont& font, const QString& content, qreal width, int maxLines)
 {
-    const QFontMetricsF metrics(font, &device_);
     QStringList lines;
     QString current;
     const QStringList words = content.split(u' ', Qt::SkipEmptyParts);
@@ -108,13 +151,13 @@ QStringList Engine::wrap(const TextFormat& style, const QFont& font, const QStri
         if (maxLines > 0 && lines.size() == maxLines) {
             // The rest does not fit: the last line shown ends in an ellipsis.
             QString rest = lines.takeLast() + u' ' + words.mid(i).join(u' ');
-            lines << metrics.elidedText(rest, Qt::ElideRight, width);
+            lines << elided(font, rest, width);
             return lines;
         }
     }
     if (!current.isEmpty()) lines << current;
     for (QString& line : lines)
-        if (textWidth(style, font, line) > width + 0.01) line = metrics.elidedText(line, Qt::ElideRight, width);
+        if (textWidth(style, font, line) > width + 0.01) line = elided(font, line, width);
     return lines;
 }
 
@@ -141,7 +184,7 @@ TextLayout Engine::layoutText(const Node& node, Proposal p)
         const qreal shrunk = textWidth(style, out.font, content);
         out.lines = QStringList{shrunk <= width + 0.01
                                     ? content
-                                    : QFontMetricsF(out.font, &device_).elidedText(content, Qt::ElideRight, width)};
+                                    : elided(out.font, content, width)};
         out.size = QSizeF(std::min(shrunk, width), QFontMetricsF(out.font, &device_).height());
         return out;
     }

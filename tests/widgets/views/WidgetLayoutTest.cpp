@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace widgetviews;
 using namespace kit;
 
@@ -108,6 +110,47 @@ TEST(WidgetLayout, FirstBaselineAlignmentLinesUpTextsOfDifferentSizes)
     const QRectF digits = rectOf(nodesNamed(tree, "digits").front());
     const QRectF sign = rectOf(nodesNamed(tree, "sign").front());
     EXPECT_GT(sign.top(), digits.top() + 10) << "the small text sits down on the large one's baseline";
+}
+
+
+// Widths and cut lines are kept per thread across layouts: a text measured earlier in one font, or cut at one width,
+// must not answer for the same text in another font or at another width. A layout on a new thread measures afresh.
+TEST(WidgetLayout, ATextLaidOutAgainInAnotherFontOrWidthIsMeasuredAnew)
+{
+    const QString words = QStringLiteral("Magic Keyboard with Touch ID 100%");
+    auto style = [](double size, FontWeight weight, bool monospacedDigits) {
+        TextFormat format;
+        format.font = systemFont(size, weight);
+        format.lineLimit = 1;
+        format.monospacedDigits = monospacedDigits;
+        return format;
+    };
+    struct Case {
+        const char* what;
+        TextFormat format;
+        qreal offer;
+    };
+    const Case cases[] = {{"13 regular, wide", style(13, FontWeight::regular, false), 1000},
+                          {"13 regular, cut", style(13, FontWeight::regular, false), 90},
+                          {"13 regular, cut shorter", style(13, FontWeight::regular, false), 60},
+                          {"13 bold, wide", style(13, FontWeight::bold, false), 1000},
+                          {"13 bold, cut", style(13, FontWeight::bold, false), 90},
+                          {"17 regular, wide", style(17, FontWeight::regular, false), 1000},
+                          {"13 monospaced digits, wide", style(13, FontWeight::regular, true), 1000}};
+    auto laidOut = [&](const Case& c) {
+        return nodesNamed(dump(layout(text(words, c.format).named("t"), {c.offer, 40})), "t").front();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QJsonObject here = laidOut(c);
+        QJsonObject fresh;
+        std::thread([&] { fresh = laidOut(c); }).join();
+        EXPECT_EQ(here.value("text"), fresh.value("text"));
+        EXPECT_EQ(rectOf(here), rectOf(fresh));
+    }
+    // The cases differ from each other, so a width kept for one would show in another.
+    EXPECT_NE(rectOf(laidOut(cases[0])).width(), rectOf(laidOut(cases[3])).width());
+    EXPECT_NE(laidOut(cases[1]).value("text"), laidOut(cases[2]).value("text"));
 }
 
 } // namespace
