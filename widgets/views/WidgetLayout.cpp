@@ -182,9 +182,7 @@ TextLayout Engine::layoutText(const Node& node, Proposal p)
             out.font.setPointSizeF(style.font.pointSizeF() * scale);
         }
         const qreal shrunk = textWidth(style, out.font, content);
-        out.lines = QStringList{shrunk <= width + 0.01
-                                    ? content
-                                    : elided(out.font, content, width)};
+        out.lines = QStringList{shrunk <= width + 0.01 ? content : elided(out.font, content, width)};
         out.size = QSizeF(std::min(shrunk, width), QFontMetricsF(out.font, &device_).height());
         return out;
     }

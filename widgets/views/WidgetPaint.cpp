@@ -90,9 +90,12 @@ void paintText(QPainter& painter, const Placed& placed, const PaintState& state,
     painter.setPen(ink(style.color, state, options));
     const QFontMetricsF metrics(placed.font, painter.device());
     qreal y = placed.rect.top() + metrics.ascent();
+    // A leading line starts at the left edge whatever its width: only the others are measured (shaped) twice.
+    const bool leading = style.multilineAlignment == HAlign::leading;
     for (const QString& line : placed.lines) {
-        const qreal width =
-            style.monospacedDigits ? monospacedDigitsWidth(placed.font, line) : metrics.horizontalAdvance(line);
+        const qreal width = leading                  ? 0
+                            : style.monospacedDigits ? monospacedDigitsWidth(placed.font, line)
+                                                     : metrics.horizontalAdvance(line);
         const qreal x = placed.rect.left() + alignX(style.multilineAlignment, placed.rect.width(), width);
         if (style.monospacedDigits)
             drawMonospacedDigits(painter, QPointF(x, y), placed.font, line);

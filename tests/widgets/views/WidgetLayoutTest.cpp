@@ -112,7 +112,6 @@ TEST(WidgetLayout, FirstBaselineAlignmentLinesUpTextsOfDifferentSizes)
     EXPECT_GT(sign.top(), digits.top() + 10) << "the small text sits down on the large one's baseline";
 }
 
-
 // Widths and cut lines are kept per thread across layouts: a text measured earlier in one font, or cut at one width,
 // must not answer for the same text in another font or at another width. A layout on a new thread measures afresh.
 TEST(WidgetLayout, ATextLaidOutAgainInAnotherFontOrWidthIsMeasuredAnew)
