@@ -11,9 +11,9 @@
 #include <QtCore/QThreadPool>
 #include <QtGui/QPainter>
 
-#include <csetjmp>
+#include <memory>
 
-#include <png.h>
+#include <libdeflate.h>
 
 using namespace widgetviews;
 using namespace kit;
@@ -150,36 +150,56 @@ void paintOnPooledThread(const std::function<void()>& paint)
 
 QByteArray encodePng(const QImage& picture)
 {
-    // Converted before the jump point, so that an error's long jump passes no destructor.
+    // RGBA with straight alpha, eight bits a channel, every row unfiltered: a render is mostly flat colour, which the
+    // fastest compression level already packs well, and a filter would only cost time.
     const QImage rows = picture.convertToFormat(QImage::Format_RGBA8888);
-    QByteArray out;
-    if (rows.isNull()) return out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return out;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return {};
+    if (rows.isNull()) return {};
+    const std::size_t rowBytes = std::size_t(rows.width()) * 4;
+    QByteArray scanlines;
+    scanlines.reserve(qsizetype((rowBytes + 1) * std::size_t(rows.height())));
+    for (int y = 0; y < rows.height(); ++y) {
+        scanlines.append('\0'); // filter type: none
+        scanlines.append(reinterpret_cast<const char*>(rows.constScanLine(y)), qsizetype(rowBytes));
     }
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t size) {
-            static_cast<QByteArray*>(png_get_io_ptr(p))
-                ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-        },
-        nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width()), static_cast<png_uint_32>(rows.height()), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (rows.dotsPerMeterX() > 0 && rows.dotsPerMeterY() > 0)
-        png_set_pHYs(png, info, static_cast<png_uint_32>(rows.dotsPerMeterX()),
-                     static_cast<png_uint_32>(rows.dotsPerMeterY()), PNG_RESOLUTION_METER);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    for (int y = 0; y < rows.height(); ++y)
-        png_write_row(png, rows.constScanLine(y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+        libdeflate_alloc_compressor(1), &libdeflate_free_compressor);
+    if (!compressor) return {};
+    QByteArray compressed(qsizetype(libdeflate_zlib_compress_bound(compressor.get(), std::size_t(scanlines.size()))),
+                          Qt::Uninitialized);
+    const std::size_t packed =
+        libdeflate_zlib_compress(compressor.get(), scanlines.constData(), std::size_t(scanlines.size()),
+                                 compressed.data(), std::size_t(compressed.size()));
+    if (packed == 0) return {};
+    compressed.truncate(qsizetype(packed));
+
+    QByteArray out;
+    out.reserve(compressed.size() + 64);
+    out.append("\x89PNG\r\n\x1a\n", 8);
+    auto bigEndian = [](QByteArray& to, quint32 value) {
+        const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        to.append(bytes, 4);
+    };
+    auto chunk = [&](const char(&type)[5], const QByteArray& data) {
+        bigEndian(out, quint32(data.size()));
+        const qsizetype typeAt = out.size();
+        out.append(type, 4);
+        out.append(data);
+        bigEndian(out, libdeflate_crc32(0, out.constData() + typeAt, std::size_t(out.size() - typeAt)));
+    };
+    QByteArray header;
+    bigEndian(header, quint32(rows.width()));
+    bigEndian(header, quint32(rows.height()));
+    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, adaptive filtering, not interlaced
+    chunk("IHDR", header);
+    if (rows.dotsPerMeterX() > 0 && rows.dotsPerMeterY() > 0) {
+        QByteArray density;
+        bigEndian(density, quint32(rows.dotsPerMeterX()));
+        bigEndian(density, quint32(rows.dotsPerMeterY()));
+        density.append('\x01'); // per metre
+        chunk("pHYs", density);
+    }
+    chunk("IDAT", compressed);
+    chunk("IEND", {});
     return out;
 }
 

@@ -50,8 +50,8 @@ void paintEntry(QPainter& painter, QPointF origin, const widgetext::WidgetEntryD
 void paintOnPooledThread(const std::function<void()>& paint);
 
 // The picture as a PNG file: straight alpha, its dots per metre kept, each row unfiltered and compressed at
-// zlib's fastest level. A few kilobytes larger than Qt's writer makes it, and four times as fast (that writer tries
-// every filter on every row). Empty when libpng fails.
+// libdeflate's fastest level. Smaller than Qt's writer makes it, and eight times as fast (that writer tries every
+// filter on every row). Empty for a null picture or when memory runs out.
 QByteArray encodePng(const QImage& picture);
 
 // What a click at `point` (widget points) does: the refresh intent's link over the button, else the link of the

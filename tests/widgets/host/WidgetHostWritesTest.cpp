@@ -289,27 +289,45 @@ TEST(PaintOnPooledThreadTest, PaintsOnAPooledThreadAndReturnsWithThePicture)
     EXPECT_EQ(picture.pixel(399, 399), qRgb(255, 0, 0));
 }
 
-// A render's file decodes to the very picture painted, its translucent edges and density included.
+// A render's file decodes to the very picture painted, its translucent edges and density included, and so does a
+// widget-sized picture of noise, which deflate cannot shrink.
 TEST(EncodePngTest, DecodesToThePicturePaintedWithItsAlphaAndDensity)
 {
-    QImage picture(37, 21, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    QImage ellipse(37, 21, QImage::Format_ARGB32_Premultiplied);
+    ellipse.fill(Qt::transparent);
     {
-        QPainter painter(&picture);
+        QPainter painter(&ellipse);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(QColor(30, 144, 255, 200));
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QRectF(2.5, 1.5, 31, 17));
     }
-    picture.setDotsPerMeterX(5669);
-    picture.setDotsPerMeterY(5669);
+    ellipse.setDotsPerMeterX(5669);
+    ellipse.setDotsPerMeterY(5669);
 
-    const QByteArray file = encodePng(picture);
-    ASSERT_FALSE(file.isEmpty());
-    const QImage decoded = QImage::fromData(file, "PNG");
-    ASSERT_FALSE(decoded.isNull());
-    EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied), picture);
-    EXPECT_EQ(decoded.dotsPerMeterX(), 5669);
+    QImage noise(728, 340, QImage::Format_ARGB32);
+    quint32 state = 2463534242u;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            noise.setPixel(x, y, state);
+        }
+
+    const struct {
+        const char* what;
+        QImage picture;
+    } cases[] = {{"a small ellipse at 144 dpi", ellipse}, {"a widget-sized picture of noise", noise}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray file = encodePng(c.picture);
+        ASSERT_FALSE(file.isEmpty());
+        const QImage decoded = QImage::fromData(file, "PNG");
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32), c.picture.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(decoded.dotsPerMeterX(), c.picture.dotsPerMeterX());
+    }
     EXPECT_TRUE(encodePng(QImage()).isEmpty());
 }
 
