@@ -16,7 +16,6 @@
 #include "widgets/host/WidgetHost.h"
 #include "widgets/host/WidgetHostRender.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QJsonArray>
@@ -144,11 +143,7 @@ QByteArray renderOnce(const widgetext::EntryHandle& entry, widgetmodel::WidgetFa
 {
     const widgetext::WidgetEntryDrawing drawing = entry.draw(widgethost::hostEnvironmentFor(env, family));
     const widgethost::RenderedEntry rendered = widgethost::renderEntry(drawing, family, env);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    rendered.image.save(&buffer, "PNG");
-    return png;
+    return widgethost::encodePng(rendered.image);
 }
 
 struct RenderCase {

@@ -11,6 +11,8 @@
 #include <QtCore/QThreadPool>
 #include <QtGui/QPainter>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include <libdeflate.h>
@@ -152,14 +154,28 @@ QByteArray encodePng(const QImage& picture)
 {
     // RGBA with straight alpha, eight bits a channel, every row unfiltered: a render is mostly flat colour, which the
     // fastest compression level already packs well, and a filter would only cost time.
-    const QImage rows = picture.convertToFormat(QImage::Format_RGBA8888);
-    if (rows.isNull()) return {};
-    const std::size_t rowBytes = std::size_t(rows.width()) * 4;
-    QByteArray scanlines;
-    scanlines.reserve(qsizetype((rowBytes + 1) * std::size_t(rows.height())));
-    for (int y = 0; y < rows.height(); ++y) {
-        scanlines.append('\0'); // filter type: none
-        scanlines.append(reinterpret_cast<const char*>(rows.constScanLine(y)), qsizetype(rowBytes));
+    // A band drops a colour table, so an indexed picture is converted whole first.
+    const QImage source = picture.colorCount() > 0 ? picture.convertToFormat(QImage::Format_RGBA8888) : picture;
+    if (source.isNull()) return {};
+    // The picture is converted a band of rows at a time, straight into the scanlines: a converted copy of the whole
+    // picture would be as large as it, each page of it a fault of its own, where a band's buffer is reused from the
+    // heap.
+    const int width = source.width();
+    const int height = source.height();
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    const int bandRows = std::max(1, int(std::size_t(64 * 1024) / rowBytes));
+    QByteArray scanlines((qsizetype((rowBytes + 1) * std::size_t(height))), Qt::Uninitialized);
+    char* at = scanlines.data();
+    for (int top = 0; top < height; top += bandRows) {
+        const int rowsInBand = std::min(bandRows, height - top);
+        const QImage band = QImage(source.constScanLine(top), width, rowsInBand, source.bytesPerLine(), source.format())
+                                .convertToFormat(QImage::Format_RGBA8888);
+        if (band.isNull()) return {};
+        for (int y = 0; y < rowsInBand; ++y) {
+            *at++ = '\0'; // filter type: none
+            std::memcpy(at, band.constScanLine(y), rowBytes);
+            at += rowBytes;
+        }
     }
     std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
         libdeflate_alloc_compressor(1), &libdeflate_free_compressor);
@@ -187,14 +203,14 @@ QByteArray encodePng(const QImage& picture)
         bigEndian(out, libdeflate_crc32(0, out.constData() + typeAt, std::size_t(out.size() - typeAt)));
     };
     QByteArray header;
-    bigEndian(header, quint32(rows.width()));
-    bigEndian(header, quint32(rows.height()));
+    bigEndian(header, quint32(width));
+    bigEndian(header, quint32(height));
     header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, adaptive filtering, not interlaced
     chunk("IHDR", header);
-    if (rows.dotsPerMeterX() > 0 && rows.dotsPerMeterY() > 0) {
+    if (source.dotsPerMeterX() > 0 && source.dotsPerMeterY() > 0) {
         QByteArray density;
-        bigEndian(density, quint32(rows.dotsPerMeterX()));
-        bigEndian(density, quint32(rows.dotsPerMeterY()));
+        bigEndian(density, quint32(source.dotsPerMeterX()));
+        bigEndian(density, quint32(source.dotsPerMeterY()));
         density.append('\x01'); // per metre
         chunk("pHYs", density);
     }

@@ -318,7 +318,11 @@ TEST(EncodePngTest, DecodesToThePicturePaintedWithItsAlphaAndDensity)
     const struct {
         const char* what;
         QImage picture;
-    } cases[] = {{"a small ellipse at 144 dpi", ellipse}, {"a widget-sized picture of noise", noise}};
+    } cases[] = {
+        {"a small ellipse at 144 dpi", ellipse},
+        {"a widget-sized picture of noise", noise},
+        {"the noise premultiplied, as a render is", noise.convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+        {"the noise in a colour table", noise.convertToFormat(QImage::Format_Indexed8)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray file = encodePng(c.picture);
