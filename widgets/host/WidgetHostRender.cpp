@@ -154,12 +154,11 @@ QByteArray encodePng(const QImage& picture)
 {
     // RGBA with straight alpha, eight bits a channel, every row unfiltered: a render is mostly flat colour, which the
     // fastest compression level already packs well, and a filter would only cost time.
-    // A band drops a colour table, so an indexed picture is converted whole first.
+    // Converted a band of rows at a time, straight into the scanlines: a converted copy of the whole picture would be
+    // as large as it, each page of it a fault of its own, where a band's buffer is reused from the heap. A band has no
+    // colour table, so an indexed picture is converted whole first.
     const QImage source = picture.colorCount() > 0 ? picture.convertToFormat(QImage::Format_RGBA8888) : picture;
     if (source.isNull()) return {};
-    // The picture is converted a band of rows at a time, straight into the scanlines: a converted copy of the whole
-    // picture would be as large as it, each page of it a fault of its own, where a band's buffer is reused from the
-    // heap.
     const int width = source.width();
     const int height = source.height();
     const std::size_t rowBytes = std::size_t(width) * 4;
