@@ -272,7 +272,8 @@ void BatteryHealthReader::applyBatteryProperties(const BatteryProperties& read, 
     updateHealthPercentage(statistics);
 }
 
-void BatteryHealthReader::applyPowerSourceHealthKeys(const BatteryProperties& read, BatteryStatistics& statistics)
+void BatteryHealthReader::applyPowerSourceHealthKeys(const BatteryProperties& read, BatteryStatistics& statistics,
+                                                     const QTimeZone& zone)
 {
     const Dictionary& description = read.properties;
     if (const auto cycles = integerKey(description, u"CycleCount")) statistics.cycleCount = *cycles;
@@ -288,7 +289,9 @@ void BatteryHealthReader::applyPowerSourceHealthKeys(const BatteryProperties& re
     if (const std::optional<QString> serial = propertyValue(description, u"BatterySerialNumber").asString())
         statistics.batterySerialNumber = *serial;
     if (const auto seconds = integerKey(description, u"ManufactureDate")) {
-        const QDateTime date = QDateTime::fromSecsSinceEpoch(*seconds);
+        // Every power-source read lands here, so the day is taken in the zone held in memory where there is one.
+        const QDateTime date = zone.isValid() ? QDateTime::fromSecsSinceEpoch(*seconds, zone)
+                                              : QDateTime::fromSecsSinceEpoch(*seconds);
         if (date.isValid()) statistics.manufactureDate = mediumDate(date);
     }
 }

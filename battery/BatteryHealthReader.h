@@ -7,6 +7,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
 
 #include <cstdint>
 #include <functional>
@@ -118,8 +119,10 @@ public:
     // Applies a gauge (or other registry entry's) properties. amperage in A (signed)
     // gives powerUsage = |voltage × amperage| when both are known.
     static void applyBatteryProperties(const BatteryProperties& read, BatteryStatistics& statistics, double amperage);
-    // Applies the internal battery's power-source description (top-level keys only).
-    static void applyPowerSourceHealthKeys(const BatteryProperties& description, BatteryStatistics& statistics);
+    // Applies the internal battery's power-source description (top-level keys only). The manufacture date is the day
+    // in zone; an invalid zone stands for the C library's local time.
+    static void applyPowerSourceHealthKeys(const BatteryProperties& description, BatteryStatistics& statistics,
+                                           const QTimeZone& zone = QTimeZone());
     // Health from the capacities: rounded half away from zero, clamped to 0…100. Needs
     // both capacities above 0; otherwise nothing changes.
     static void updateHealthPercentage(BatteryStatistics& statistics);

@@ -168,7 +168,7 @@ void BatteryService::applySnapshot(const BatteryReader::PowerSourcesRead& read)
     applyReading(*reading, read.lowPowerMode);
 
     BatteryStatistics statistics = statistics_;
-    BatteryHealthReader::applyPowerSourceHealthKeys(*read.internalBattery, statistics);
+    BatteryHealthReader::applyPowerSourceHealthKeys(*read.internalBattery, statistics, scheduler_.localZone());
     publishStatistics(statistics);
 
     retimePolling();

@@ -24,6 +24,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimeZone>
 
 #include <benchmark/benchmark.h>
 
@@ -47,10 +48,18 @@ QByteArray littleEndian16(int value)
     return bytes;
 }
 
+// Local times as the application takes them: in the system's zone, held in memory.
+const QTimeZone& systemZone()
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
+
 LogManager::Environment memoryOnlyLog()
 {
     LogManager::Environment environment;
     environment.applicationSupportFolder = [] { return std::optional<QString>(); };
+    environment.clock = [] { return QDateTime::currentDateTimeUtc().toTimeZone(systemZone()); };
     return environment;
 }
 
@@ -138,6 +147,7 @@ Dictionary smartBatteryProperties()
 struct FakeMacMachine {
     FakeMacMachine()
     {
+        scheduler.setLocalZone(systemZone());
         const auto root = FakeRegistry::kRootId;
         const auto expert = registry.add(QStringLiteral("IOPlatformExpertDevice"),
                                          {{"IOPlatformSerialNumber", "C02XK0AAJGH5"}, {"IOPlatformUUID", "5A1C"}});
@@ -176,6 +186,8 @@ struct FakeMacMachine {
 
 // The simulated Mac of the default scenario, reached in process through its channel.
 struct SimulatedMachine {
+    SimulatedMachine() { scheduler.setLocalZone(systemZone()); }
+
     static std::unique_ptr<sim::Machine> defaultMachine()
     {
         auto machine = sim::loadScenario(QString::fromLatin1(sim::kDefaultScenario));

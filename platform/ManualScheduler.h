@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -21,6 +22,10 @@ public:
     explicit ManualScheduler(QDateTime start = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
 
     QDateTime now() const override;
+    // None unless set: local times then come from the C library, as they do without a LocalTimeZone.
+    QTimeZone localZone() const override { return localZone_; }
+    // As the application's scheduler holds the system's zone. Before the scheduler is shared with other threads.
+    void setLocalZone(QTimeZone zone) { localZone_ = std::move(zone); }
     Duration elapsed() const override;
     TimerHandle schedule(Duration delay, Task task) override;
     TimerHandle scheduleRepeating(Duration interval, Task task) override;
@@ -52,6 +57,7 @@ private:
     bool runOneTimer(Duration limit);
 
     QDateTime start_;
+    QTimeZone localZone_;
     Duration elapsed_{0};
     std::uint64_t sequence_ = 0;
     std::map<Key, Entry> timers_;

@@ -33,6 +33,11 @@ QDateTime QtScheduler::now() const
     return zone_ ? zone_->now() : QDateTime::currentDateTime();
 }
 
+QTimeZone QtScheduler::localZone() const
+{
+    return zone_ ? zone_->zone() : QTimeZone();
+}
+
 Duration QtScheduler::elapsed() const
 {
     return Duration(clock_.elapsed());

@@ -26,6 +26,7 @@ public:
 
     // Thread-safe.
     QDateTime now() const override;
+    QTimeZone localZone() const override;
     Duration elapsed() const override;
     // The scheduler's thread only.
     TimerHandle schedule(Duration delay, Task task) override;

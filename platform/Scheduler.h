@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
 
 #include <algorithm>
 #include <atomic>
@@ -59,6 +60,9 @@ public:
 
     // Wall-clock "now" (virtual time for the manual backend).
     virtual QDateTime now() const = 0;
+    // The zone now() gives local times in, when the backend keeps one; invalid when local times come from the C
+    // library (Qt::LocalTime), which looks at the zone file again at each conversion. Thread-safe.
+    virtual QTimeZone localZone() const { return {}; }
     // Monotonic time since the scheduler started; never jumps.
     virtual Duration elapsed() const = 0;
 

@@ -4,6 +4,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 
 #include <cstdint>
 #include <initializer_list>
@@ -16,6 +17,27 @@
 
 namespace platform {
 
+// The order of a dictionary's keys: QString's own (UTF-16 code units, then length), compared inline. The battery and
+// registry reads make dozens of lookups in every dictionary they get, and Qt's comparison is an out-of-line call that
+// sets up a vector loop for keys that mostly differ in their first few units. Transparent, so a QStringView (a u""
+// literal) is looked up without making a QString of it.
+struct DictionaryKeyLess {
+    using is_transparent = void;
+
+    static bool less(QStringView a, QStringView b) noexcept
+    {
+        const qsizetype common = a.size() < b.size() ? a.size() : b.size();
+        const char16_t* x = a.utf16();
+        const char16_t* y = b.utf16();
+        for (qsizetype i = 0; i < common; ++i)
+            if (x[i] != y[i]) return x[i] < y[i];
+        return a.size() < b.size();
+    }
+    bool operator()(const QString& a, const QString& b) const noexcept { return less(a, b); }
+    bool operator()(QStringView a, const QString& b) const noexcept { return less(a, b); }
+    bool operator()(const QString& a, QStringView b) const noexcept { return less(a, b); }
+};
+
 // A typed value from the Mac's dictionaries (power-source descriptions, registry
 // properties, property lists, user defaults). Unlike QVariant or JSON it keeps
 // Boolean, signed integer, unsigned integer and floating point apart, because
@@ -26,7 +48,7 @@ class Value {
 public:
     enum class Type { null, boolean, integer, unsignedInteger, real, string, data, date, array, dictionary };
     using Array = std::vector<Value>;
-    using Dictionary = std::map<QString, Value>;
+    using Dictionary = std::map<QString, Value, DictionaryKeyLess>;
 
     Value() = default;
     Value(std::nullptr_t) {}

@@ -276,6 +276,29 @@ TEST_F(BatteryHealthReaderTest, AppliesThePowerSourceKeysAsGiven)
     }
 }
 
+TEST_F(BatteryHealthReaderTest, TheManufactureDateIsTheDayInTheZoneGiven)
+{
+    // 23:30 UTC is already the next day in Tokyo and still the same day in New York.
+    const QDateTime made(QDate(2024, 3, 14), QTime(23, 30), Qt::UTC);
+    const Dictionary description{{"ManufactureDate", made.toSecsSinceEpoch()}};
+    const struct {
+        const char* zone;
+        QDate day;
+    } cases[] = {{"Asia/Tokyo", QDate(2024, 3, 15)}, {"America/New_York", QDate(2024, 3, 14)}, {"UTC", QDate(2024, 3, 14)}};
+    for (const auto& entry : cases) {
+        const QTimeZone zone(entry.zone);
+        ASSERT_TRUE(zone.isValid()) << entry.zone;
+        BatteryStatistics statistics;
+        BatteryHealthReader::applyPowerSourceHealthKeys({description, std::nullopt}, statistics, zone);
+        EXPECT_EQ(statistics.manufactureDate, BatteryHealthReader::mediumDate(QDateTime(entry.day, QTime(12, 0))))
+            << entry.zone;
+    }
+    // Without a zone the C library's local time decides, as a Qt::LocalTime date does.
+    BatteryStatistics local;
+    BatteryHealthReader::applyPowerSourceHealthKeys({description, std::nullopt}, local);
+    EXPECT_EQ(local.manufactureDate, BatteryHealthReader::mediumDate(made.toLocalTime()));
+}
+
 TEST_F(BatteryHealthReaderTest, LogsTheGaugeOnlyWhenItChanges)
 {
     const auto battery = mac.registry.add(QStringLiteral("AppleSmartBattery"), {{"DesignCapacity", 5000},

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 using platform::Value;
@@ -92,6 +93,37 @@ TEST(ValueTest, DictionaryLookupOfMissingKeysGivesNull)
     EXPECT_FALSE(Value(5).contains(QStringLiteral("Details")));
     EXPECT_EQ(Value(5).asDictionary(), nullptr);
     EXPECT_EQ(Value(5).asArray(), nullptr);
+}
+
+// Files and reports list a dictionary in its key order, so the inline comparison must order keys exactly as
+// QString does: by UTF-16 unit, unsigned, a prefix first.
+TEST(ValueTest, DictionaryKeysAreOrderedAsQStringOrdersThem)
+{
+    const QString keys[] = {QString(),
+                            QStringLiteral("A"),
+                            QStringLiteral("AppleRaw"),
+                            QStringLiteral("AppleRawCurrentCapacity"),
+                            QStringLiteral("AppleRawMaxCapacity"),
+                            QStringLiteral("Current"),
+                            QStringLiteral("Current Capacity"),
+                            QStringLiteral("a"),
+                            QStringLiteral("z"),
+                            QStringLiteral("\u00e9"),
+                            QStringLiteral("\u7535\u6c60"),
+                            QStringLiteral("\U0001F50B"), // a surrogate pair: below U+E000 by its first unit
+                            QStringLiteral("\ue000"),
+                            QStringLiteral("\uffff")};
+    for (const QString& a : keys)
+        for (const QString& b : keys) {
+            EXPECT_EQ(platform::DictionaryKeyLess{}(a, b), a < b) << a.toStdString() << " / " << b.toStdString();
+            EXPECT_EQ(platform::DictionaryKeyLess{}(QStringView(a), b), a < b);
+        }
+    Value::Dictionary dictionary;
+    for (const QString& key : keys)
+        dictionary.emplace(key, 1);
+    EXPECT_EQ(dictionary.size(), std::size(keys));
+    EXPECT_NE(dictionary.find(QStringView(u"AppleRawMaxCapacity")), dictionary.end()) << "found by a view";
+    EXPECT_EQ(dictionary.find(QStringView(u"AppleRawMax")), dictionary.end());
 }
 
 // Through text, as files and the wire carry it.

@@ -13,6 +13,7 @@ public:
     explicit ForwardingScheduler(platform::Scheduler& inner) : inner_(inner) {}
 
     QDateTime now() const override { return inner_.now(); }
+    QTimeZone localZone() const override { return inner_.localZone(); }
     platform::Duration elapsed() const override { return inner_.elapsed(); }
     platform::TimerHandle schedule(platform::Duration delay, platform::Task task) override
     {
