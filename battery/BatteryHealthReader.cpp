@@ -290,8 +290,8 @@ void BatteryHealthReader::applyPowerSourceHealthKeys(const BatteryProperties& re
         statistics.batterySerialNumber = *serial;
     if (const auto seconds = integerKey(description, u"ManufactureDate")) {
         // Every power-source read lands here, so the day is taken in the zone held in memory where there is one.
-        const QDateTime date = zone.isValid() ? QDateTime::fromSecsSinceEpoch(*seconds, zone)
-                                              : QDateTime::fromSecsSinceEpoch(*seconds);
+        const QDateTime date =
+            zone.isValid() ? QDateTime::fromSecsSinceEpoch(*seconds, zone) : QDateTime::fromSecsSinceEpoch(*seconds);
         if (date.isValid()) statistics.manufactureDate = mediumDate(date);
     }
 }

@@ -284,7 +284,8 @@ TEST_F(BatteryHealthReaderTest, TheManufactureDateIsTheDayInTheZoneGiven)
     const struct {
         const char* zone;
         QDate day;
-    } cases[] = {{"Asia/Tokyo", QDate(2024, 3, 15)}, {"America/New_York", QDate(2024, 3, 14)}, {"UTC", QDate(2024, 3, 14)}};
+    } cases[] = {
+        {"Asia/Tokyo", QDate(2024, 3, 15)}, {"America/New_York", QDate(2024, 3, 14)}, {"UTC", QDate(2024, 3, 14)}};
     for (const auto& entry : cases) {
         const QTimeZone zone(entry.zone);
         ASSERT_TRUE(zone.isValid()) << entry.zone;
