@@ -4,6 +4,7 @@
 #include "battery/PropertyLookup.h"
 #include "foundation/Localized.h"
 #include "foundation/SMCService.h"
+#include "platform/LocalTimeZone.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -291,7 +292,7 @@ void BatteryHealthReader::applyPowerSourceHealthKeys(const BatteryProperties& re
     if (const auto seconds = integerKey(description, u"ManufactureDate")) {
         // Every power-source read lands here, so the day is taken in the zone held in memory where there is one.
         const QDateTime date =
-            zone.isValid() ? QDateTime::fromSecsSinceEpoch(*seconds, zone) : QDateTime::fromSecsSinceEpoch(*seconds);
+            platform::LocalTimeZone::toLocal(QDateTime::fromSecsSinceEpoch(*seconds, QTimeZone::utc()), zone);
         if (date.isValid()) statistics.manufactureDate = mediumDate(date);
     }
 }

@@ -24,10 +24,11 @@ public:
     virtual QTimeZone zone() const = 0;
 
     // The instant as a local time: the date, time and offset toLocalTime() gives, kept in the zone.
-    QDateTime toLocal(const QDateTime& instant) const
+    QDateTime toLocal(const QDateTime& instant) const { return toLocal(instant, zone()); }
+    // The instant in zone, or in Qt::LocalTime when zone is invalid (a scheduler that keeps none).
+    static QDateTime toLocal(const QDateTime& instant, const QTimeZone& zone)
     {
-        const QTimeZone current = zone();
-        return current.isValid() ? instant.toTimeZone(current) : instant.toLocalTime();
+        return zone.isValid() ? instant.toTimeZone(zone) : instant.toLocalTime();
     }
     // The wall clock now, as a local time.
     QDateTime now() const { return toLocal(QDateTime::currentDateTimeUtc()); }
