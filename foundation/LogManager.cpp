@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include <fcntl.h>
@@ -37,12 +38,37 @@ constexpr std::size_t kMaxModelBytes = 4096;
 // How far the log may grow between the open and the end of an export's read.
 constexpr qint64 kTailGrowthBytes = qint64(1) << 20;
 
+// Two digits of value at out.
+void putTwoDigits(char16_t* out, int value)
+{
+    out[0] = static_cast<char16_t>(u'0' + value / 10);
+    out[1] = static_cast<char16_t>(u'0' + value % 10);
+}
+
 QString formatTimestamp(const QDateTime& timestamp)
 {
     // Only the pattern is fixed: the current locale and time zone apply. A time the clock already gave in the local
     // zone is shown as it is, without asking the C library again.
-    return QLocale().toString(timestamp.timeSpec() == Qt::TimeZone ? timestamp : timestamp.toLocalTime(),
-                              u"yyyy-MM-dd HH:mm:ss");
+    const QDateTime local = timestamp.timeSpec() == Qt::TimeZone ? timestamp : timestamp.toLocalTime();
+    const QLocale locale;
+    // Every line is stamped, and QLocale reads the pattern again and goes through the calendar each time. A locale
+    // that writes ASCII digits gives a four-digit year the same text, so such a stamp is written here directly.
+    if (local.isValid() && locale.zeroDigit() == QLatin1String("0")) {
+        const QDate date = local.date();
+        const QTime time = local.time();
+        if (date.year() >= 1000 && date.year() <= 9999) {
+            char16_t text[] = u"yyyy-MM-dd HH:mm:ss";
+            putTwoDigits(text, date.year() / 100);
+            putTwoDigits(text + 2, date.year() % 100);
+            putTwoDigits(text + 5, date.month());
+            putTwoDigits(text + 8, date.day());
+            putTwoDigits(text + 11, time.hour());
+            putTwoDigits(text + 14, time.minute());
+            putTwoDigits(text + 17, time.second());
+            return QString(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(std::size(text) - 1));
+        }
+    }
+    return locale.toString(local, u"yyyy-MM-dd HH:mm:ss");
 }
 
 // Waits out signal interruptions, as every POSIX file call here may be interrupted.
@@ -156,14 +182,19 @@ void LogManager::appendEntry(const QString& message, bool flush)
 {
     openLogFile();
     const QDateTime now = environment_.clock();
-    const QString text = versionPrefix() + QLatin1Char(' ') + message;
+    StoredEntry stored = StoredEntry::from(now, versionPrefix() + QLatin1Char(' ') + message);
+    // The file line is the entry's formatted line; its text is already UTF-8, so it is not converted a second time.
+    QByteArray line = (formatTimestamp(now) + dateSeparator()).toUtf8();
+    line.reserve(line.size() + stored.message.size() + 1);
+    line += stored.message;
+    line += '\n';
     const std::size_t countBefore = logEntries_.size();
-    logEntries_.push_back(StoredEntry::from(now, text));
+    logEntries_.push_back(std::move(stored));
     constexpr std::size_t capacity = maxInMemoryEntries;
     if (countBefore >= capacity)
         logEntries_.erase(logEntries_.begin(),
                           logEntries_.begin() + static_cast<std::ptrdiff_t>(countBefore - (capacity - 1)));
-    writeToFile(LogEntry{now, text}.formattedLine() + QLatin1Char('\n'), flush);
+    writeBytes(line, flush);
 }
 
 QString LogManager::exportLogText()
@@ -202,7 +233,11 @@ std::optional<QString> LogManager::persistentLogFileURL() const
 
 void LogManager::writeToFile(const QString& text, bool flush)
 {
-    const QByteArray bytes = text.toUtf8();
+    writeBytes(text.toUtf8(), flush);
+}
+
+void LogManager::writeBytes(const QByteArray& bytes, bool flush)
+{
     rotateIfNeeded(bytes.size());
     if (persistentLogFileHandle_ < 0) return;
     auto written = writeAll(persistentLogFileHandle_, bytes);
@@ -308,9 +343,12 @@ QString LogManager::hardwareModel(const platform::SystemInfo& system)
     return QString::fromUtf8(buffer.data(), static_cast<qsizetype>(length));
 }
 
-QString LogManager::versionPrefix() const
+const QString& LogManager::versionPrefix()
 {
-    return QLatin1Char('[') + appVersion() + QStringLiteral(" - ") + buildNumber() + QLatin1Char(']');
+    // The bundle's version does not change while the app runs; every line carries it.
+    if (!versionPrefix_)
+        versionPrefix_ = QLatin1Char('[') + appVersion() + QStringLiteral(" - ") + buildNumber() + QLatin1Char(']');
+    return *versionPrefix_;
 }
 
 QString LogManager::infoOrNotAvailable(const char* key) const

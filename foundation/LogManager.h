@@ -147,7 +147,8 @@ private:
     };
 
     void appendEntry(const QString& message, bool flush);
-    QString versionPrefix() const;
+    // "[version - build]", made once.
+    const QString& versionPrefix();
     QString infoOrNotAvailable(const char* key) const;
     QString logFolder() const;
     void closeHandle();
@@ -158,6 +159,8 @@ private:
     // The descriptor, or why the file cannot be appended to.
     static platform::Result<int, QString> openForAppending(const QString& path, bool truncate);
     static platform::Result<void, Errno> writeAll(int fd, const QByteArray& bytes);
+    // writeToFile's bytes, already UTF-8.
+    void writeBytes(const QByteArray& bytes, bool flush);
 
     const Environment environment_;
 
@@ -166,6 +169,7 @@ private:
     std::optional<QString> persistentLogFileURL_;
     int persistentLogFileHandle_ = -1;
     bool fileProblemReported_ = false;
+    std::optional<QString> versionPrefix_;
 
     // Declared last so it is destroyed first: its worker runs the queued tasks
     // while the state above still exists.

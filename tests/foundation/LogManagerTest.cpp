@@ -5,6 +5,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
+#include <QtCore/QTimeZone>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -193,6 +195,36 @@ TEST_F(LogManagerTest, FileLineAndEntryFollowTheLogFormat)
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ((entries[0].formattedLine() + QLatin1Char('\n')).toUtf8(), c.expectedLine);
     }
+}
+
+// The stamp is the pattern in the current locale's digits and the time's own zone, for every year QDate holds.
+TEST(LogEntryTimestamp, IsThePatternInTheLocaleAsQLocaleWritesIt)
+{
+    const QLocale before;
+    const QDateTime times[] = {
+        QDateTime(QDate(2025, 3, 14), QTime(9, 26, 53)),
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(1000, 1, 1), QTime(0, 0, 1)),
+        QDateTime(QDate(9999, 12, 31), QTime(12, 0)),
+        QDateTime(QDate(999, 6, 1), QTime(8, 5, 7)),
+        QDateTime(QDate(10000, 6, 1), QTime(8, 5, 7)),
+        QDateTime(QDate(-44, 3, 15), QTime(11, 0)),
+        QDateTime(QDate(2026, 12, 31), QTime(23, 30), Qt::UTC).toTimeZone(QTimeZone("Asia/Tokyo")),
+        QDateTime(QDate(2026, 3, 8), QTime(7, 30), Qt::UTC).toTimeZone(QTimeZone("America/New_York")),
+        QDateTime(),
+    };
+    for (const char* name : {"C", "en_US", "de_DE", "ar_EG", "fa_IR", "hi_IN", "zh_CN"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        for (const QDateTime& time : times) {
+            SCOPED_TRACE(std::string(name) + " " + time.toString(Qt::ISODate).toStdString());
+            const QDateTime local = time.timeSpec() == Qt::TimeZone ? time : time.toLocalTime();
+            const LogEntry entry{time, QStringLiteral("m")};
+            EXPECT_EQ(entry.formattedLine(),
+                      QLocale().toString(local, u"yyyy-MM-dd HH:mm:ss") + QStringLiteral(" \u205D m"));
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(LogManagerTest, RotatesOnlyWhenTheLineWouldPassTheLimit)
