@@ -415,8 +415,7 @@ TEST_F(SingleInstanceTest, RunningOutOfDescriptorsPausesAcceptingAndServesTheWai
                                         .filter(QStringLiteral("cannot accept a connection (Too many open files); "
                                                                "pausing for 1000 ms"))
                                         .size() == 1;
-            std::fflush(stderr);
-            ::_exit(outcome != 0 ? outcome : loggedOnce ? 0 : 5);
+            home.exitChildProcess(outcome != 0 ? outcome : loggedOnce ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), "");
 }

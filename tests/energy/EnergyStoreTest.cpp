@@ -576,8 +576,7 @@ TEST_F(EnergyStoreTest, AFileThatCannotBeOpenedIsLeftAsItIsAndOpenedAgainAtTheNe
             const int outcome = openAgainOnceDescriptorsAreFree([this]() -> EnergyStore& { return open(); }, dbPath(),
                                                                 [this] { return messages(); });
             std::fprintf(stderr, "outcome %d\n%s\n", outcome, testing::PrintToString(messages()).c_str());
-            std::fflush(stderr);
-            ::_exit(outcome);
+            home.exitChildProcess(outcome);
         },
         ::testing::ExitedWithCode(0), "");
 }

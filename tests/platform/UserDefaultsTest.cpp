@@ -598,8 +598,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsLeftAsItIsAndReadAgainAtTheNextU
             meetTheClocksTypeOnce(clock);
             const int outcome = readAgainOnceDescriptorsAreFree([this] { return open(); }, path(), log);
             std::fprintf(stderr, "outcome %d\n%s\n", outcome, qPrintable(log.join('\n')));
-            std::fflush(stderr);
-            ::_exit(outcome);
+            home.exitChildProcess(outcome);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -647,8 +646,7 @@ TEST_F(UserDefaultsTest, ReadFailuresThatComeAndGoAreLoggedOncePerEpisode)
         {
             const int outcome = oneLinePerEpisodeWhileDescriptorsComeAndGo([this] { return open(); }, clock, log);
             std::fprintf(stderr, "outcome %d\n%s\n", outcome, qPrintable(log.join('\n')));
-            std::fflush(stderr);
-            ::_exit(outcome);
+            home.exitChildProcess(outcome);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -15,6 +15,9 @@ public:
     QString root() const { return dir_.path(); }
     // Absolute path of a file under the root.
     QString file(const QString& relative) const { return dir_.filePath(relative); }
+    // Ends a death test's child process with `status`. The child leaves through _exit, past every destructor, so
+    // the home its own run of the fixture made would stay behind in the temporary folder: it goes first.
+    [[noreturn]] void exitChildProcess(int status);
 
 private:
     QTemporaryDir dir_;
