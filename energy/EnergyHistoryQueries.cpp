@@ -358,9 +358,26 @@ std::vector<EnergyBucket> EnergyStore::energySeries(const QString& bundleId, Ene
 int EnergyStore::sampleCount()
 {
     settle();
+    const std::optional<unsigned> version = dataVersion();
+    if (version && countedSamples_ && countedSamples_->dataVersion == *version) return countedSamples_->count;
+    countedSamples_.reset();
     Statement count(db_, &damage_, "SELECT COUNT(*) FROM samples;");
     if (!count.valid() || !count.next()) return 0;
-    return count.intAt(0);
+    const int counted = count.intAt(0);
+    if (version) countedSamples_ = CountedSamples{*version, counted};
+    return counted;
+}
+
+std::optional<unsigned> EnergyStore::dataVersion()
+{
+    if (db_ == nullptr) return std::nullopt;
+    // The pager notices another connection's commit when a read begins; this statement begins one. The file
+    // control then answers for this connection's own commits too, which the pragma leaves out.
+    Statement begin(db_, &damage_, "PRAGMA data_version;");
+    if (!begin.valid() || !begin.next()) return std::nullopt;
+    unsigned version = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return std::nullopt;
+    return version;
 }
 
 std::optional<QDateTime> EnergyStore::earliestSampleDate()

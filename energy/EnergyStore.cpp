@@ -235,6 +235,7 @@ void EnergyStore::closeConnection()
 {
     // A statement still compiled would keep the connection open.
     statements_->clear();
+    countedSamples_.reset();
     if (db_ != nullptr) sqlite3_close(db_);
     db_ = nullptr;
 }

@@ -298,6 +298,9 @@ private:
     std::optional<std::optional<int>> peakOnBatteryHourFromSummary();
 
     int scalarInt(const char* sql);
+    // The file's data version, which moves with every change committed to it by this connection or another; none
+    // without a connection.
+    std::optional<unsigned> dataVersion();
     std::optional<QDateTime> scalarDate(const char* sql);
 
     foundation::LogManager& log_;
@@ -306,6 +309,14 @@ private:
     DayKeyFormatter ownDayKeys_;
     const DayKeyFormatter* dayKeys_;
     sqlite3* db_ = nullptr;
+    // The last count of the samples and the file's data version it was taken at: counting walks the whole table
+    // (tens of ms on a long history), and the App Usage page asks at every load, window switches included. Dropped
+    // with the connection.
+    struct CountedSamples {
+        unsigned dataVersion = 0;
+        int count = 0;
+    };
+    std::optional<CountedSamples> countedSamples_;
     // The tick's writes, compiled once per connection.
     std::unique_ptr<detail::StatementCache> statements_;
     bool readOnly_ = false;

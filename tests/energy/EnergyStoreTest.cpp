@@ -915,6 +915,48 @@ TEST_F(EnergyStoreTest, SummaryAndSingleValues)
     EXPECT_EQ(onQueue([&] { return store->latestAppRollupDate(); }), "1970-01-02");
 }
 
+// The count is kept between reads while the file stands still; every change, by the store or by another
+// connection, is counted again.
+TEST_F(EnergyStoreTest, TheSampleCountFollowsEveryChangeToTheFile)
+{
+    open();
+    const std::int64_t cutoff = now() - 30 * kDay;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int count;
+    };
+    const Step steps[] = {
+        {"an empty file", [] {}, 0},
+        {"a tick of two apps",
+         [&] {
+             store->insertSamples(at(cutoff + 10), 60, true, {{"com.a", {}, 1, {}}, {"com.b", {}, 2, {}}});
+         },
+         2},
+        {"read again without a change", [] {}, 2},
+        {"a row another connection wrote",
+         [&] {
+             RawDb(dbPath()).exec("INSERT INTO samples VALUES (" + std::to_string(cutoff - 10) +
+                                  ", 'com.c', 3, NULL, 60, 1);");
+         },
+         3},
+        {"the retention", [&] { store->pruneSamples(30.0 * kDay); }, 2},
+        {"a wipe", [&] { ASSERT_TRUE(store->wipeAll().ok()); }, 0},
+        {"a tick after the wipe",
+         [&] {
+             store->insertSamples(at(now()), 60, false, {{"com.a", {}, 1, {}}});
+         },
+         1},
+    };
+    for (const Step& step : steps) {
+        onQueue([&] { step.change(); });
+        EXPECT_EQ(onQueue([&] { return store->sampleCount(); }), step.count) << step.what;
+    }
+    RawDb(dbPath()).exec("DELETE FROM samples;");
+    open();
+    EXPECT_EQ(onQueue([&] { return store->sampleCount(); }), 0) << "a new connection counts afresh";
+}
+
 TEST_F(EnergyStoreTest, PeakHourCountsOnlyOnBatterySamplesInLocalTime)
 {
     open();
