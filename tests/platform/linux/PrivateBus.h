@@ -3,6 +3,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
 #include <QtDBus/QDBusConnection>
 
@@ -14,10 +15,14 @@ public:
     PrivateBus()
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty() || !config_.open()) return;
+        if (daemon.isEmpty() || !socketFolder_.isValid() || !config_.open()) return;
+        // The socket goes into a folder of the bus's own: the daemon is killed, so it never removes its socket, and
+        // the folder takes it along.
         config_.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
                       "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-                      "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                      "<busconfig><type>session</type><listen>unix:dir=" +
+                      socketFolder_.path().toHtmlEscaped().toUtf8() +
+                      "</listen><auth>EXTERNAL</auth>"
                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
                       "</busconfig>");
@@ -49,6 +54,7 @@ public:
     }
 
 private:
+    QTemporaryDir socketFolder_;
     QTemporaryFile config_;
     QProcess process_;
     QString address_;
