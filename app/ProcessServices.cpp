@@ -192,9 +192,13 @@ widgetbridge::WidgetBridge& ProcessServices::widgetBridge()
         if (options_.widgetBridge) return std::move(options_.widgetBridge);
         platform::Platform& p = platform_;
         return std::make_unique<widgetbridge::SnapshotWidgetBridge>(widgetbridge::SnapshotWidgetBridge::Dependencies{
-            p.scheduler(), p.standardUserDefaults(),
-            p.userDefaultsSuite(QString::fromLatin1(platform::Paths::kAppGroup)), p.darwinNotifyCenter(),
-            p.widgetCenter(), p.sleepWake(), p.backgroundWork(),
+            p.scheduler(),
+            p.standardUserDefaults(),
+            p.userDefaultsSuite(QString::fromLatin1(platform::Paths::kAppGroup)),
+            p.darwinNotifyCenter(),
+            p.widgetCenter(),
+            p.sleepWake(),
+            p.backgroundWork(),
             [paths = p.paths(), entitlements = platform::Entitlements::forAmbrelApplication()] {
                 return widgetmodel::WidgetSnapshotStore::containerURL(paths, entitlements);
             },
@@ -205,7 +209,9 @@ widgetbridge::WidgetBridge& ProcessServices::widgetBridge()
                        BluetoothDeviceService& devices) -> std::unique_ptr<widgetbridge::WidgetSources> {
                 return std::make_unique<widgetbridge::LiveWidgetSources>(widgetbridge::LiveWidgetSources::Services{
                     battery, devices, chargingService(), devicePins(), localization(), p.bluetooth()});
-            }});
+            },
+            {},
+            true});
     });
 }
 

@@ -5,12 +5,15 @@
 
 #include "platform/BackgroundWork.h"
 #include "platform/MainThreadWaits.h"
+#include "platform/SerialQueue.h"
 #include "platform/SleepWake.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QScopedValueRollback>
+
+#include <mutex>
 
 using namespace devices;
 using namespace battery;
@@ -22,6 +25,13 @@ namespace {
 constexpr char kContainerUnavailable[] = "App Group container unavailable — check the application-groups entitlement";
 
 } // namespace
+
+// Shared by the bridge and its queued writes.
+struct SnapshotWidgetBridge::WriteLane {
+    std::mutex mutex;
+    // The goodbye is written: a snapshot queued before it must not land after it.
+    bool closed = false;
+};
 
 SnapshotWidgetBridge::SnapshotWidgetBridge(Dependencies dependencies, QObject* parent)
     : WidgetBridge(parent), deps_(std::move(dependencies)),
@@ -44,6 +54,9 @@ SnapshotWidgetBridge::SnapshotWidgetBridge(Dependencies dependencies, QObject* p
                                   }})
 {
     state_.containerAvailable = deps_.container && deps_.container().has_value();
+    lane_ = std::make_shared<WriteLane>();
+    if (deps_.writeInBackground)
+        writeQueue_ = std::make_unique<platform::SerialQueue>(QStringLiteral("io.tarnwick.ambrel.widget-snapshot"));
 }
 
 SnapshotWidgetBridge::~SnapshotWidgetBridge()
@@ -104,8 +117,24 @@ void SnapshotWidgetBridge::startWith(std::unique_ptr<WidgetSources> sources)
 
     publish(QStringLiteral("launch"), true);
     const auto container = deps_.container ? deps_.container() : std::nullopt;
-    log(QStringLiteral("🧩 Widgets: bridge started (container: %1)")
-            .arg(container ? QDir::toNativeSeparators(*container) : QStringLiteral("nil")));
+    // After the launch write's outcome and its reload line, as when the write is made in place.
+    afterQueuedWrites([this, line = QStringLiteral("🧩 Widgets: bridge started (container: %1)")
+                                        .arg(container ? QDir::toNativeSeparators(*container)
+                                                       : QStringLiteral("nil"))] { log(line); });
+}
+
+void SnapshotWidgetBridge::afterQueuedWrites(std::function<void()> then)
+{
+    if (!writeQueue_) {
+        then();
+        return;
+    }
+    writeQueue_->async(
+        [&scheduler = deps_.scheduler, weak = std::weak_ptr<const void>(lifetime_), then = std::move(then)]() mutable {
+            scheduler.post([weak, then = std::move(then)] {
+                if (weak.lock()) then();
+            });
+        });
 }
 
 void SnapshotWidgetBridge::schedulePublish()
@@ -197,15 +226,45 @@ void SnapshotWidgetBridge::publish(const QString& reason, bool force)
 void SnapshotWidgetBridge::writeSnapshot(const widgetmodel::WidgetSnapshot& snapshot, const QString& reason,
                                          bool urgent)
 {
-    const auto written = WidgetSnapshotStore::write(snapshot, deps_.container ? deps_.container() : std::nullopt);
+    std::optional<QString> container = deps_.container ? deps_.container() : std::nullopt;
+    // Later publications compare with what is on its way.
+    lastWritten_ = snapshot;
+    ++writesInFlight_;
+    if (!writeQueue_) {
+        finishWrite(snapshot, reason, urgent, WidgetSnapshotStore::write(snapshot, container));
+        return;
+    }
+    writeQueue_->async([lane = lane_, &scheduler = deps_.scheduler, weak = std::weak_ptr<const void>(lifetime_),
+                        snapshot, container = std::move(container), reason, urgent, this] {
+        std::optional<WriteResult> written;
+        {
+            const std::lock_guard lock(lane->mutex);
+            if (lane->closed) return;
+            written = WidgetSnapshotStore::write(snapshot, container);
+        }
+        platform::postToOwner(
+            scheduler, platform::WorkOwner(weak),
+            [this, snapshot, reason, urgent](const WriteResult& result) {
+                finishWrite(snapshot, reason, urgent, result);
+            },
+            std::move(*written));
+    });
+}
+
+void SnapshotWidgetBridge::finishWrite(const widgetmodel::WidgetSnapshot& snapshot, const QString& reason, bool urgent,
+                                       const WriteResult& written)
+{
+    --writesInFlight_;
+    if (saidGoodbye_) return;
     if (!written) {
-        // lastWritten_ stays as it was, so the next publication of any kind tries again.
+        // The next publication of any kind compares with the last snapshot that landed, so it tries again.
+        if (writesInFlight_ == 0) lastWritten_ = confirmed_;
         state_.lastError = written.error().description;
         log(QStringLiteral("⚠️ Widgets: snapshot write failed: ") + written.error().description);
         Q_EMIT stateChanged();
         return;
     }
-    lastWritten_ = snapshot;
+    confirmed_ = snapshot;
     state_.lastSnapshot = snapshot;
     state_.lastWriteDate = snapshot.generatedAt;
     state_.lastError.reset();
@@ -270,7 +329,14 @@ void SnapshotWidgetBridge::writeGoodbyeSnapshot()
     auto snapshot = makeSnapshot();
     if (!snapshot) return;
     snapshot->appIsRunning = false;
-    const auto written = WidgetSnapshotStore::write(*snapshot, deps_.container ? deps_.container() : std::nullopt);
+    const auto container = deps_.container ? deps_.container() : std::nullopt;
+    const WriteResult written = [&] {
+        // Waits at most for the one write under way, which then cannot land after the goodbye; what is queued
+        // behind it is dropped.
+        const std::lock_guard lock(lane_->mutex);
+        lane_->closed = true;
+        return WidgetSnapshotStore::write(*snapshot, container);
+    }();
     if (!written) {
         log(QStringLiteral("⚠️ Widgets: goodbye snapshot write failed: ") + written.error().description);
         return;

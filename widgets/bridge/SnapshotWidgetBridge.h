@@ -4,6 +4,7 @@
 #include "widgets/bridge/WidgetDeviceRegistry.h"
 #include "widgets/bridge/WidgetReloadThrottle.h"
 #include "widgets/bridge/WidgetSnapshotBuilder.h"
+#include "widgets/bridge/WidgetSnapshotWriter.h"
 #include "widgets/bridge/WidgetSources.h"
 #include "widgets/model/WidgetShared.h"
 
@@ -23,6 +24,7 @@
 
 namespace platform {
 class BackgroundWork;
+class SerialQueue;
 class SleepWake;
 class UserDefaults;
 } // namespace platform
@@ -79,6 +81,10 @@ public:
         SourcesMaker makeSources;
         // A new registry key; empty for the random one.
         std::function<QString()> makeRegistryKey = {};
+        // Snapshots are written on a queue of the bridge's own, their results handled back on the main thread: a
+        // rename, and the freeing of the replaced file's blocks, can wait for the disk under heavy writing. Off,
+        // each write is made before the publication returns.
+        bool writeInBackground = false;
     };
 
     explicit SnapshotWidgetBridge(Dependencies dependencies, QObject* parent = nullptr);
@@ -98,11 +104,21 @@ public:
     std::optional<widgetmodel::WidgetSnapshot> makeSnapshot();
     const WidgetDeviceRegistry& registry() const { return registry_; }
     bool isStarted() const { return sources_ != nullptr; }
+    // The queue snapshots are written on; none when they are written in place. For tests.
+    platform::SerialQueue* writeQueue() const { return writeQueue_.get(); }
 
 private:
+    struct WriteLane;
+    using WriteResult = platform::Result<void, WidgetSnapshotStore::WriteError>;
+
     void schedulePublish();
     void armPublishTimer();
     void writeSnapshot(const widgetmodel::WidgetSnapshot& snapshot, const QString& reason, bool urgent);
+    // Runs then on the main thread once the outcomes of the writes queued so far have been handled; at once when
+    // writes are made in place.
+    void afterQueuedWrites(std::function<void()> then);
+    void finishWrite(const widgetmodel::WidgetSnapshot& snapshot, const QString& reason, bool urgent,
+                     const WriteResult& written);
     void heartbeat();
     void handleRefreshRequest();
     void refreshInstalledWidgetCount();
@@ -115,7 +131,10 @@ private:
     WidgetDeviceRegistry registry_;
     WidgetReloadThrottle throttle_;
     std::unique_ptr<WidgetSources> sources_;
+    // The last snapshot handed to the writer, which later publications compare with, and the last one it wrote.
     std::optional<widgetmodel::WidgetSnapshot> lastWritten_;
+    std::optional<widgetmodel::WidgetSnapshot> confirmed_;
+    int writesInFlight_ = 0;
     std::optional<QString> lastLoggedScenario_;
     std::optional<WidgetHostFacts> facts_;
     // What a build uses until the facts have been read.
@@ -134,6 +153,9 @@ private:
     std::optional<platform::DarwinNotifyCenter::Token> refreshObserver_;
     // Followed weakly by what arrives from other threads, and checked on the main thread.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    std::shared_ptr<WriteLane> lane_;
+    // Last, so that it is gone, its queued writes made, before anything its tasks use.
+    std::unique_ptr<platform::SerialQueue> writeQueue_;
 };
 
 } // namespace widgetbridge

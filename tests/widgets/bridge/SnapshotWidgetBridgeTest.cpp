@@ -10,6 +10,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/FileBytes.h"
+#include "support/QueueSettling.h"
 #include "support/TempHome.h"
 
 #include <QtCore/QDir>
@@ -64,7 +65,9 @@ protected:
                 },
                 [](const QString&) { return true; },
                 [this](const QString& line) { lines << line; },
-                {}});
+                {},
+                {},
+                inBackground});
         return *bridge_;
     }
     void start()
@@ -98,8 +101,15 @@ protected:
     // Before start, the state the sources will hand over; afterwards the bridge's own sources.
     FakeWidgetSources initial;
     FakeWidgetSources* sources = &initial;
+    bool inBackground = false;
     std::unique_ptr<SnapshotWidgetBridge> bridge_;
 };
+
+// Runs what the bridge has queued for its writer, then the results it posted back.
+void landWrites(SnapshotWidgetBridge& bridge, platform::ManualScheduler& scheduler)
+{
+    testing_support::settle(*bridge.writeQueue(), scheduler);
+}
 
 TEST_F(SnapshotWidgetBridgeTest, StartWritesAndReloadsOnceLaunchLineFirst)
 {
@@ -454,6 +464,70 @@ TEST_F(SnapshotWidgetBridgeTest, SampleFeedIsAnnouncedOncePerChangeAndLeavesTheR
     scheduler.advance(1s);
     EXPECT_EQ(linesContaining("SAMPLE scenario 'custom'").size(), 2) << "announced again after a live build";
     EXPECT_EQ(bridge().registry().entries(), registry);
+}
+
+// Written on the bridge's queue, a snapshot counts once it has landed; while it is on its way, later publications
+// compare with it, and a failure sends the next one back to the last snapshot that landed.
+TEST_F(SnapshotWidgetBridgeTest, WrittenInTheBackgroundAResultCountsWhenItLandsAndAFailureIsTriedAgain)
+{
+    inBackground = true;
+    start();
+    EXPECT_FALSE(bridge().state().lastWriteDate);
+    EXPECT_EQ(center.reloads(), 0) << "the reload waits for the write";
+    EXPECT_TRUE(lines.isEmpty());
+    landWrites(bridge(), scheduler);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("🧩 Widgets: reload (launch) · 1 in 24h"),
+                                  QStringLiteral("🧩 Widgets: bridge started (container: %1)").arg(*container)}))
+        << "in the order of a write made in place";
+    EXPECT_EQ(file()->mac->percent, 11);
+    EXPECT_EQ(bridge().state().lastWriteDate, scheduler.now());
+    EXPECT_EQ(center.reloads(), 1);
+    scheduler.advance(1s);
+    landWrites(bridge(), scheduler);
+
+    const QString notAFolder = home.file(QStringLiteral("not-a-folder"));
+    testing_support::writeBytes(notAFolder, "file");
+    const std::optional<QString> good = std::exchange(container, notAFolder);
+    sources->state.mac.effectivePercent = 12;
+    {
+        const testing_support::QueueGate gate(*bridge().writeQueue());
+        sources->announce();
+        scheduler.advance(1s);
+        sources->announce(); // the same state as the write on its way: no second one
+        scheduler.advance(1s);
+    }
+    landWrites(bridge(), scheduler);
+    EXPECT_EQ(linesContaining("snapshot write failed").size(), 1);
+    EXPECT_TRUE(bridge().state().lastError);
+    EXPECT_EQ(bridge().state().lastSnapshot->mac->percent, 11);
+
+    container = good;
+    sources->announce(); // nothing new, but the snapshot has not landed
+    scheduler.advance(1s);
+    landWrites(bridge(), scheduler);
+    EXPECT_EQ(file()->mac->percent, 12);
+    EXPECT_FALSE(bridge().state().lastError);
+    EXPECT_EQ(bridge().state().lastSnapshot->mac->percent, 12);
+}
+
+TEST_F(SnapshotWidgetBridgeTest, AGoodbyeIsNeverOverwrittenByAWriteQueuedBeforeIt)
+{
+    inBackground = true;
+    start();
+    landWrites(bridge(), scheduler);
+    const int reloads = center.reloads();
+    {
+        const testing_support::QueueGate gate(*bridge().writeQueue());
+        sources->state.mac.effectivePercent = 9;
+        bridge().publish(QStringLiteral("dev-refresh"), true);
+        bridge().writeGoodbyeSnapshot();
+        EXPECT_FALSE(file()->appIsRunning) << "written at once";
+        EXPECT_EQ(file()->mac->percent, 9);
+    }
+    landWrites(bridge(), scheduler);
+    EXPECT_FALSE(file()->appIsRunning);
+    EXPECT_EQ(center.reloads(), reloads + 1);
+    EXPECT_EQ(bridge().state().lastSnapshot->mac->percent, 11) << "the write behind the gate never landed";
 }
 
 } // namespace
