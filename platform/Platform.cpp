@@ -288,8 +288,10 @@ UserDefaults& Platform::standardUserDefaults()
         // The application's own domain is written in bursts: a start alone sets a dozen keys. The group's suite
         // stays written at once: the widget extension reads it as soon as a reload is asked for, often in the same
         // turn.
+        if (backends_.writeDefaultsInBackground)
+            defaultsWrites_ = std::make_unique<SerialQueue>(QStringLiteral("io.tarnwick.ambrel.defaults"));
         standard_ = std::make_unique<UserDefaults>(domain, *defaultsFilePath(paths_, domain), log_, &scheduler_,
-                                                   &scheduler_, &scheduler_);
+                                                   &scheduler_, &scheduler_, defaultsWrites_.get());
     }
     return *standard_;
 }

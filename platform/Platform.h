@@ -133,6 +133,9 @@ public:
         // The widget host; by default reloads reach no one and the placed widgets cannot be listed. Declared after
         // darwinNotifyCenter, which it may post through.
         std::unique_ptr<WidgetCenter> widgetCenter;
+        // Not a backend: whether the standard defaults' file is written on a queue of its own (see UserDefaults),
+        // as a program with a menu bar wants; tests that read the file after a write keep it written in place.
+        bool writeDefaultsInBackground = false;
     };
 
     Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log = {});
@@ -202,6 +205,8 @@ private:
     LogSink log_;
     NotificationCenter notificationCenter_;
     Backends backends_;
+    // Before the defaults, so that it outlives their last write.
+    std::unique_ptr<SerialQueue> defaultsWrites_;
     std::unique_ptr<UserDefaults> standard_;
     std::map<QString, std::unique_ptr<UserDefaults>> suites_;
     // After the backends, so it stops (running what is queued) while they still exist.

@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundWork.h"
 #include "platform/SafeFile.h"
 #include "platform/Scheduler.h"
 
@@ -183,6 +184,43 @@ FileContents readDomainFile(const QString& path)
     return out;
 }
 
+// One read-merge-write of the domain's file: stored is written as it is when the file is missing or not good;
+// over a good file, only changed is laid. Any thread.
+UserDefaults::WriteOutcome writeDomain(const QString& filePath, const Value::Dictionary& stored,
+                                       const std::map<QString, std::optional<Value>>& changed)
+{
+    using Outcome = UserDefaults::WriteOutcome;
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!QDir().mkpath(folder))
+        return {Outcome::State::failed, QStringLiteral("cannot create the folder %1").arg(folder)};
+
+    // Another process may have written the file since it was read: its keys stay, ours are laid over them.
+    const DomainLock lock(filePath);
+    Value::Dictionary merged = stored;
+    FileContents onDisk = readDomainFile(filePath);
+    if (onDisk.state == FileContents::State::unreadable) return {Outcome::State::unreadable, onDisk.problem};
+    if (onDisk.state == FileContents::State::good) {
+        merged = std::move(onDisk.values);
+        for (const auto& [key, value] : changed) {
+            if (value)
+                merged.insert_or_assign(key, *value);
+            else
+                merged.erase(key);
+        }
+    }
+
+    QJsonObject object;
+    for (const auto& [key, value] : merged)
+        object.insert(key, value.toTaggedJson());
+
+    // Not QSaveFile: on Qt 6.4 its commit() succeeds after a failed buffered flush
+    // and renames an empty file over the good one when the disk is full.
+    const auto written = AtomicFile::write(filePath, QJsonDocument(object).toJson(QJsonDocument::Indented),
+                                           {.mode = kFileMode, .root = {}});
+    if (!written) return {Outcome::State::failed, written.error().problem};
+    return {Outcome::State::written, {}};
+}
+
 } // namespace
 
 struct UserDefaults::Observers {
@@ -240,9 +278,10 @@ std::optional<QString> UserDefaults::ReadOnly::stringForKey(const QString& key) 
 }
 
 UserDefaults::UserDefaults(QString domain, QString filePath, LogSink logSink, const Scheduler* clock,
-                           Scheduler* writeScheduler, Scheduler* laterWrites)
+                           Scheduler* writeScheduler, Scheduler* laterWrites, SerialQueue* writeQueue)
     : domain_(std::move(domain)), filePath_(std::move(filePath)), log_(std::move(logSink)), clock_(clock),
-      writeScheduler_(writeScheduler), laterWrites_(laterWrites), observers_(std::make_shared<Observers>())
+      writeScheduler_(writeScheduler), laterWrites_(laterWrites), writeQueue_(writeScheduler ? writeQueue : nullptr),
+      observers_(std::make_shared<Observers>())
 {
     load();
 }
@@ -250,6 +289,8 @@ UserDefaults::UserDefaults(QString domain, QString filePath, LogSink logSink, co
 UserDefaults::~UserDefaults()
 {
     flush();
+    // What is queued lands before the object goes; its results find it gone.
+    if (writeQueue_) writeQueue_->sync([] {});
 }
 
 void UserDefaults::writeSoon()
@@ -553,6 +594,15 @@ void UserDefaults::load()
         return;
     case FileContents::State::missing:
     case FileContents::State::good:
+        // Writes still on their way may not have reached the file: their changes stand over what it holds.
+        for (const auto& changes : inFlight_) {
+            for (const auto& [key, value] : changes) {
+                if (value)
+                    contents.values.insert_or_assign(key, *value);
+                else
+                    contents.values.erase(key);
+            }
+        }
         // Changes made while the file could not be read go over what it holds, and are written now.
         if (recovered) {
             for (const auto& [key, value] : changed_) {
@@ -651,57 +701,61 @@ QString UserDefaults::asideName() const
     }
 }
 
-bool UserDefaults::write()
+void UserDefaults::write()
 {
     // With the file unread, what it holds is unknown: writing memory over it could lose the user's values.
     if (writesHeld_ || readFailed_) {
         writePending_ = true;
-        return false;
+        return;
     }
-    auto fail = [this](const QString& why) {
+    if (!writeQueue_) {
+        const WriteOutcome outcome = writeDomain(filePath_, stored_, changed_);
+        if (outcome.state == WriteOutcome::State::written) changed_.clear();
+        settleWrite(outcome);
+        return;
+    }
+    // The queue writes in order; each burst carries only its own changes, laid over what the file holds then.
+    inFlight_.push_back(std::exchange(changed_, {}));
+    writeQueue_->async([path = filePath_, stored = stored_, changes = inFlight_.back(), scheduler = writeScheduler_,
+                        owner = WorkOwner(std::weak_ptr<const void>(lifetime_)), this]() mutable {
+        postToOwner(
+            *scheduler, std::move(owner), [this](const WriteOutcome& outcome) { landWrite(outcome); },
+            writeDomain(path, stored, changes));
+    });
+}
+
+void UserDefaults::landWrite(const WriteOutcome& outcome)
+{
+    const Changes sent = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    if (outcome.state != WriteOutcome::State::written) {
+        // Written again with the next write, each key as memory holds it now, unless a newer change already waits.
+        for (const auto& entry : sent)
+            changed_.try_emplace(entry.first, lookup(stored_, entry.first));
+    }
+    settleWrite(outcome);
+}
+
+void UserDefaults::settleWrite(const WriteOutcome& outcome)
+{
+    switch (outcome.state) {
+    case WriteOutcome::State::written:
+        writePending_ = false;
+        writeFailureReported_ = false;
+        // A change made while the write was on its way keeps its own.
+        if (changed_.empty()) laterWrite_.cancel();
+        return;
+    case WriteOutcome::State::unreadable:
+        holdAfterReadFailure(outcome.problem);
         writePending_ = true;
-        if (std::exchange(writeFailureReported_, true)) return false;
+        return;
+    case WriteOutcome::State::failed:
+        writePending_ = true;
+        if (std::exchange(writeFailureReported_, true)) return;
         report(QStringLiteral("User defaults domain %1: could not write %2 (%3); the change is kept in memory")
-                   .arg(domain_, filePath_, why));
-        return false;
-    };
-
-    const QString folder = QFileInfo(filePath_).absolutePath();
-    if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create the folder %1").arg(folder));
-
-    // Another process may have written the file since it was read: its keys stay, ours are laid over them.
-    const DomainLock lock(filePath_);
-    Value::Dictionary merged = stored_;
-    FileContents onDisk = readDomainFile(filePath_);
-    if (onDisk.state == FileContents::State::unreadable) {
-        holdAfterReadFailure(onDisk.problem);
-        writePending_ = true;
-        return false;
+                   .arg(domain_, filePath_, outcome.problem));
+        return;
     }
-    if (onDisk.state == FileContents::State::good) {
-        merged = std::move(onDisk.values);
-        for (const auto& [key, value] : changed_) {
-            if (value)
-                merged.insert_or_assign(key, *value);
-            else
-                merged.erase(key);
-        }
-    }
-
-    QJsonObject object;
-    for (const auto& [key, value] : merged)
-        object.insert(key, value.toTaggedJson());
-
-    // Not QSaveFile: on Qt 6.4 its commit() succeeds after a failed buffered flush
-    // and renames an empty file over the good one when the disk is full.
-    const auto written = AtomicFile::write(filePath_, QJsonDocument(object).toJson(QJsonDocument::Indented),
-                                           {.mode = kFileMode, .root = {}});
-    if (!written) return fail(written.error().problem);
-    writePending_ = false;
-    writeFailureReported_ = false;
-    changed_.clear();
-    laterWrite_.cancel();
-    return true;
 }
 
 void UserDefaults::notifyIfChanged(const QString& key, const std::optional<Value>& before)

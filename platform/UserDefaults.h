@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace platform {
+
+class SerialQueue;
 
 // One defaults domain (the standard domain or a named suite such as the app
 // group's), stored as one JSON file written atomically after every change (or burst of changes).
@@ -87,8 +90,13 @@ public:
     // bad file's own modification time is used). writeScheduler, when given, must
     // outlive this object too; it times the coalesced writes (see above). laterWrites, when given, must outlive
     // this object; it times the writes setWrittenLater() puts off (without it they are made as set() makes them).
+    // writeQueue, when given with a writeScheduler, must outlive this object: the file is then read, merged and
+    // written there, never on the calling thread (its folder's lock, the rename and the syncs can wait for another
+    // process or the disk), and each write's outcome comes back through writeScheduler. The destructor waits for
+    // what is queued.
     UserDefaults(QString domain, QString filePath, LogSink logSink = {}, const Scheduler* clock = nullptr,
-                 Scheduler* writeScheduler = nullptr, Scheduler* laterWrites = nullptr);
+                 Scheduler* writeScheduler = nullptr, Scheduler* laterWrites = nullptr,
+                 SerialQueue* writeQueue = nullptr);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -176,11 +184,22 @@ public:
     // changed. For a value its readers cannot use, which they read on every use.
     void reportUnusableValue(const QString& key, const Value& value, const QString& message) const;
 
+    // How one write of the file went.
+    struct WriteOutcome {
+        enum class State { written, unreadable, failed };
+        State state = State::written;
+        QString problem;
+    };
+
 private:
     struct Observers;
+    using Changes = std::map<QString, std::optional<Value>>;
 
     void load();
-    bool write();
+    void write();
+    // A queued write's outcome, back on the main thread.
+    void landWrite(const WriteOutcome& outcome);
+    void settleWrite(const WriteOutcome& outcome);
     // write() now, or once the burst ends with a write scheduler.
     void writeSoon();
     // write() within kLaterWriteDelay, unless a write comes sooner.
@@ -206,8 +225,11 @@ private:
     // The put-off write asked for and not yet made.
     TimerHandle laterWrite_;
     Value::Dictionary stored_;
+    SerialQueue* writeQueue_;
     // The keys this object set (a value) or removed (none) since its last good write.
-    std::map<QString, std::optional<Value>> changed_;
+    Changes changed_;
+    // The changes of each write queued and not yet landed, oldest first.
+    std::deque<Changes> inFlight_;
     Value::Dictionary registered_;
     std::shared_ptr<Observers> observers_;
     bool writePending_ = false; // the last write failed; memory is ahead of the file
@@ -219,6 +241,8 @@ private:
     std::optional<std::chrono::milliseconds> lastReadFailure_;
     bool writeFailureReported_ = false; // until a write works again
     mutable std::map<QString, Value> reportedUnusable_;
+    // Followed weakly by the queued writes' outcomes.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 } // namespace platform

@@ -91,6 +91,7 @@ Created PlatformFactory::create(const PlatformChoice& choice, const Paths& paths
         list.darwinNotifyCenter = std::move(notices);
         addDesktopBackends(list, choice, log, std::move(media));
         addXpcConnections(list, paths, scheduler);
+        list.writeDefaultsInBackground = true;
         return Created::success(std::make_unique<Platform>(paths, scheduler, std::move(list), std::move(log)));
     }
     case PlatformKind::linuxDesktop:

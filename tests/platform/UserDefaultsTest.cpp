@@ -1,9 +1,11 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/ManualScheduler.h"
+#include "platform/SerialQueue.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/HostilePath.h"
+#include "support/QueueSettling.h"
 #include "support/SpentDescriptors.h"
 #include "support/TempHome.h"
 
@@ -448,6 +450,84 @@ TEST_F(CoalescedUserDefaultsTest, AChangeWrittenLaterWaitsForTheNextWriteOrItsDe
         clock.advance(UserDefaults::kLaterWriteDelay); // the cancelled write never runs
         EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
     }
+}
+
+// Written on a queue of its own (the application's domain): the main thread never waits for the folder's lock, the
+// rename or the syncs, and what it reads never steps back while a write is on its way.
+class QueuedUserDefaultsTest : public CoalescedUserDefaultsTest {
+protected:
+    std::unique_ptr<UserDefaults> openQueued(const QString& file)
+    {
+        return std::make_unique<UserDefaults>(
+            kDomain, file, [this](const QString& line) { log << line; }, &clock, &clock, &clock, &queue);
+    }
+    std::unique_ptr<UserDefaults> openQueued() { return openQueued(path()); }
+    void land() { testing_support::settle(queue, clock); }
+
+    platform::SerialQueue queue{QStringLiteral("test.defaults")};
+};
+
+TEST_F(QueuedUserDefaultsTest, BurstsLandInOrderAndAReloadMeanwhileKeepsWhatIsOnItsWay)
+{
+    auto defaults = openQueued();
+    QStringList seen;
+    const ObserverToken token = defaults->observe(
+        "a", [&](const QString&, const Value& v) { seen << QString::number(UserDefaults::integerFromValue(v)); });
+    {
+        const testing_support::QueueGate gate(queue);
+        defaults->set("a", 1);
+        clock.advance(UserDefaults::kCoalescedWriteDelay);
+        defaults->set("a", 2);
+        defaults->set("b", 1);
+        clock.advance(UserDefaults::kCoalescedWriteDelay);
+        EXPECT_EQ(onDisk("a"), std::nullopt) << "both bursts wait behind the gate";
+
+        open()->set("theirs", 5); // another process; the watcher then reloads
+        defaults->reload();
+        EXPECT_EQ(defaults->integerForKey("theirs"), 5);
+        EXPECT_EQ(defaults->integerForKey("a"), 2);
+        EXPECT_EQ(defaults->integerForKey("b"), 1);
+        EXPECT_EQ(seen, (QStringList{"1", "2"})) << "no step back to the file's older state";
+    }
+    land();
+    EXPECT_EQ(onDisk("a"), Value(2));
+    EXPECT_EQ(onDisk("b"), Value(1));
+    EXPECT_EQ(onDisk("theirs"), Value(5));
+
+    defaults->setWrittenLater("last", 3);
+    defaults.reset();
+    EXPECT_EQ(onDisk("last"), Value(3)) << "the end of the object waits for its write";
+    EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+}
+
+TEST_F(QueuedUserDefaultsTest, AFailedBurstIsWrittenAgainWithoutOverwritingANewerChange)
+{
+    const QString blocker = home.file("blocker");
+    writeBytes(blocker, "a file where the folder should be");
+    const QString file = blocker + "/prefs.json";
+    auto defaults = openQueued(file);
+    {
+        const testing_support::QueueGate gate(queue);
+        defaults->set("k", 1);
+        defaults->set("j", 1);
+        clock.advance(UserDefaults::kCoalescedWriteDelay);
+        defaults->set("k", 2); // while the failing burst is on its way
+    }
+    queue.sync([] {});
+    ASSERT_TRUE(QFile::remove(blocker));
+    open(file)->set("theirs", true); // only the changes are laid over a good file
+    clock.runPending();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains("could not write")) << log[0].toStdString();
+
+    clock.advance(UserDefaults::kCoalescedWriteDelay);
+    land();
+    const UserDefaults::ReadOnly disk(file);
+    EXPECT_EQ(disk.object("j"), Value(1)) << "the failed burst's change is written with the next";
+    EXPECT_EQ(disk.object("k"), Value(2));
+    EXPECT_EQ(disk.object("theirs"), Value(true));
+    EXPECT_EQ(defaults->integerForKey("k"), 2);
+    EXPECT_EQ(log.size(), 1);
 }
 
 // A full disk, staged by capping the size of files this process may write.
