@@ -185,7 +185,7 @@ TEST_F(ChargeControlEndToEndTest, QuittingMidDischargeWaitsForTheRelease)
 
     const qsizetype mark = home_.log().size();
     ::kill(static_cast<pid_t>(app_.processId()), SIGTERM);
-    ASSERT_TRUE(app_.waitForFinished(10000));
+    ASSERT_TRUE(app_.waitForFinished(testing_support::kCleanQuitMs));
     // The release was answered before the process ended, not left to the helper's dead-man rule.
     const QString tail = home_.log().mid(mark);
     EXPECT_TRUE(tail.contains(QStringLiteral("ChargingService: quitting mid-discharge — releasing discharge")))

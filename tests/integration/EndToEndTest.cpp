@@ -62,7 +62,7 @@ TEST_F(EndToEndTest, AppFollowsTheSimulatedMacWithinASecond)
     RecordProperty("levelMs", static_cast<int>(low));
 
     app_.terminate();
-    ASSERT_TRUE(app_.waitForFinished(10000));
+    ASSERT_TRUE(app_.waitForFinished(testing_support::kCleanQuitMs));
     EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app_.exitCode(), 0);
 }

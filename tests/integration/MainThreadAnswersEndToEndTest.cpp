@@ -157,7 +157,7 @@ TEST_F(MainThreadAnswersEndToEndTest, AStoppedSimulatorNeverHoldsTheMainThreadAn
     EXPECT_LE(longestSilence(beats(), continuedAt, monotonicNow()), kBeatMs + kLatenessMs) << "after the stall";
 
     app_.terminate();
-    ASSERT_TRUE(app_.waitForFinished(10000));
+    ASSERT_TRUE(app_.waitForFinished(testing_support::kCleanQuitMs));
     const QString output = QString::fromUtf8(app_.readAll());
     EXPECT_FALSE(output.contains(kWaitingCallLine)) << output.toStdString();
     EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);

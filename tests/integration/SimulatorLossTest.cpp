@@ -48,7 +48,7 @@ TEST_F(SimulatorLossTest, AKilledSimulatorIsLoggedOnceAndTheAppFollowsTheNextOne
 
     EXPECT_EQ(home_.log().count(kLossLine), 1) << "one line per loss";
     app_.terminate();
-    ASSERT_TRUE(app_.waitForFinished(10000));
+    ASSERT_TRUE(app_.waitForFinished(testing_support::kCleanQuitMs));
     EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app_.exitCode(), 0);
 }

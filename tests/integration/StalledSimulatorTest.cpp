@@ -136,7 +136,7 @@ TEST_F(StalledSimulatorTest, TheAppAnswersWhileTheSimulatorIsStoppedAndRecoversA
     EXPECT_GE(handOver(kAnswerWithinMs), 0);
 
     app_.terminate();
-    ASSERT_TRUE(app_.waitForFinished(10000));
+    ASSERT_TRUE(app_.waitForFinished(testing_support::kCleanQuitMs));
     EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app_.exitCode(), 0);
 }

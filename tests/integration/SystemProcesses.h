@@ -29,6 +29,10 @@ bool waitFor(const std::function<bool()>& condition, int deadlineMs, const QStri
 // Ends a process the test started: SIGTERM, SIGKILL after 5 s.
 void stop(QProcess& process);
 
+// How long the app's clean quit may take: its goodbye to the widgets, the energy store's last checkpoint and the
+// settings' last write each wait for the disk, which under other programs' heavy writing takes seconds.
+constexpr int kCleanQuitMs = 30000;
+
 // A temporary AMBREL_HOME, removed with the object, and the environment its programs
 // run in (offscreen Qt, so no display is needed).
 class SystemHome {
