@@ -79,6 +79,8 @@ void MenuBarExtra::applyInsertion()
     if (!inserted) closeContent();
     // The label is shown once the item is in the bar; its appear action runs after the current step.
     if (inserted && item_->isVisible() && (!wasVisible || !appearedOnce_)) {
+        if (!appearedOnce_)
+            preparation_ = services_.scheduler.schedule(kPanelPreparationDelay, [this] { preparePanel(); });
         appearedOnce_ = true;
         services_.scheduler.post([self = QPointer<MenuBarExtra>(this)] {
             if (self) Q_EMIT self->labelAppeared();
@@ -97,15 +99,18 @@ void MenuBarExtra::handleClick(const QRect& anchor)
         revealOnboardingFromMenuBarClick();
         return;
     }
-    if (!panel_) {
-        const auto appearance = colorScheme(services_.preferences.appAppearance());
-        panel_ = std::make_unique<DropdownPanel>(services_.dropdown, appearance);
-        // The panel is kept across openings; what it freed on closing (its pictures, its rows) goes back.
-        connect(panel_->window(), &MenuBarExtraWindow::disappeared, this,
-                [] { platform::returnFreedMemoryToTheSystem(); });
-        pinner_ = new WindowAppearancePinner(services_.scheduler, appearance, panel_->window());
-    }
+    preparePanel();
     panel_->openBelow(anchor);
+}
+
+void MenuBarExtra::preparePanel()
+{
+    if (panel_ || !services_.onboarding.isOnboardingCompleted()) return;
+    const auto appearance = colorScheme(services_.preferences.appAppearance());
+    panel_ = std::make_unique<DropdownPanel>(services_.dropdown, appearance);
+    // The panel is kept across openings; what it freed on closing (its pictures, its rows) goes back.
+    connect(panel_->window(), &MenuBarExtraWindow::disappeared, this, [] { platform::returnFreedMemoryToTheSystem(); });
+    pinner_ = new WindowAppearancePinner(services_.scheduler, appearance, panel_->window());
 }
 
 void MenuBarExtra::revealOnboardingFromMenuBarClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Scheduler.h"
 #include "platform/StatusBar.h"
 #include "ui/kit/TemplateImage.h"
 
@@ -20,9 +21,6 @@ class LogManager;
 namespace kit {
 class WindowAppearancePinner;
 } // namespace kit
-namespace platform {
-class Scheduler;
-} // namespace platform
 namespace dropdown {
 class DropdownPanel;
 struct DropdownEnvironment;
@@ -36,13 +34,17 @@ class OnboardingManager;
 // The menu-bar extra: the application's status item, in the bar while "menuBarIconInserted" is true,
 // whose label is the status-item image (or, before there is one, the battery percentage as text) and
 // whose content opens below it on a click: the dropdown panel once onboarding is done, before that a click
-// only brings the onboarding window back. The panel is built at its first opening and kept, so later openings
-// are instant and its views keep their state; a new language or appearance builds it afresh (reopened if it
-// was open), and onboarding starting over drops it. Main thread only; every reference must outlive it.
+// only brings the onboarding window back. The panel is built kPanelPreparationDelay after the label first appears
+// (or at the first opening, if that comes sooner) and kept, so every opening, the first included, only shows it and
+// its views keep their state; a new language or appearance builds it afresh (reopened if it was open), and
+// onboarding starting over drops it. Main thread only; every reference must outlive it.
 class MenuBarExtra final : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kAutosaveName = "Item-0";
+    // Building the panel loads the fonts, symbols and layouts every opening shares, which a first click would
+    // otherwise wait for; done once start-up's own work is over. A closed panel follows nothing.
+    static constexpr platform::Duration kPanelPreparationDelay = std::chrono::seconds(3);
 
     struct Services {
         platform::StatusBar& statusBar;
@@ -74,6 +76,8 @@ public:
     // The dropdown panel once built (it stays built while closed), else null.
     dropdown::DropdownPanel* panel() const { return panel_.get(); }
     void closeContent();
+    // Builds the panel a first opening would build, without opening it; nothing once built, or during onboarding.
+    void preparePanel();
     // The appear action of the placeholder shown while onboarding is not done.
     void revealOnboardingFromMenuBarClick();
 
@@ -97,6 +101,7 @@ private:
     QPointer<kit::WindowAppearancePinner> pinner_;
     QRect lastAnchor_;
     bool appearedOnce_ = false;
+    platform::TimerHandle preparation_;
 };
 
 } // namespace app

@@ -1,17 +1,20 @@
 // From a click on the status item to the dropdown's first painted frame, on the offscreen platform: the whole
-// application over the shell tests' fake Mac, so the click takes the real path (the menu-bar extra builds the panel
-// at its first opening, opens it below the item, the view appears). The first opening of a process also loads the
-// fonts and symbols every later one shares; a fresh application in a warm process shows the cost of building the
-// panel alone; later openings reuse the kept panel. The resident memory the first opening adds is read from
+// application over the shell tests' fake Mac, so the click takes the real path (the panel, built in the seconds
+// after the start, opens below the item, the view appears). The first opening of a process also draws for the first
+// time what every later one shares; a fresh application in a warm process shows the cost of its first showing
+// alone; later openings show the kept panel again. The time the building took (preparationMs, the seconds after
+// the start on the manual clock) and the resident memory it and the first opening add are read from
 // /proc/self/statm before and after.
 
 #include "PaintCounter.h"
 #include "ShellHarness.h"
 
+#include "app/MenuBarExtra.h"
 #include "app/RegisteredDefaults.h"
 #include "platform/linux/GlibcMallocTuning.h"
 #include "ui/kit/SystemFont.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
@@ -47,6 +50,15 @@ struct LaunchedApp {
         run->defaults().set(QString::fromLatin1(onboardingsettings::kHasCompletedOnboarding.name), true);
         run->launch();
     }
+    // The first seconds after the start, in which the app builds its panel; returns how long that took.
+    double settleAfterLaunch()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        run->scheduler.advance(app::MenuBarExtra::kPanelPreparationDelay);
+        QApplication::processEvents();
+        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
 
     // Clicks the item and returns once the panel's window painted its first frame.
     void clickAndWaitForFirstFrame()
@@ -77,7 +89,10 @@ void firstOpeningInProcess(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto app = std::make_unique<LaunchedApp>();
+        const double launched = residentMegabytes();
+        state.counters["preparationMs"] = app->settleAfterLaunch();
         const double before = residentMegabytes();
+        state.counters["rssPreparedMB"] = before - launched;
         state.ResumeTiming();
         app->clickAndWaitForFirstFrame();
         state.PauseTiming();
@@ -93,6 +108,7 @@ void firstOpeningOfAFreshApp(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto app = std::make_unique<LaunchedApp>();
+        app->settleAfterLaunch();
         const double before = residentMegabytes();
         state.ResumeTiming();
         app->clickAndWaitForFirstFrame();
