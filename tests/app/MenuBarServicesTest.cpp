@@ -96,6 +96,34 @@ TEST(MenuBarServices, AClickDuringOnboardingBringsTheWelcomeBackInsteadOfThePane
     EXPECT_EQ(run.app->menuBarExtra()->contentWindow(), nullptr) << "a second click closes it";
 }
 
+// The panel is built while the app sits idle after its start, so the first click only shows it; never during
+// onboarding, whose clicks bring the welcome back.
+TEST(MenuBarServices, ThePanelIsBuiltSecondsAfterTheStartAndTheFirstClickOpensThatOne)
+{
+    for (const bool onboarded : {true, false}) {
+        SCOPED_TRACE(onboarded ? "onboarded" : "during onboarding");
+        ShellHarness shell;
+        ShellRun& run = shell.start(62);
+        if (onboarded) run.defaults().set(QStringLiteral("hasCompletedOnboarding"), true);
+        run.launch();
+        MenuBarExtra& extra = *run.app->menuBarExtra();
+        run.scheduler.advance(MenuBarExtra::kPanelPreparationDelay - std::chrono::milliseconds(1));
+        EXPECT_EQ(extra.panel(), nullptr) << "start-up's own work goes first";
+        run.scheduler.advance(std::chrono::milliseconds(1));
+        if (!onboarded) {
+            EXPECT_EQ(extra.panel(), nullptr);
+            continue;
+        }
+        DropdownPanel* const prepared = extra.panel();
+        ASSERT_NE(prepared, nullptr);
+        EXPECT_FALSE(prepared->isOpen());
+
+        run.item()->performClick();
+        EXPECT_EQ(extra.panel(), prepared);
+        EXPECT_NE(extra.contentWindow(), nullptr);
+    }
+}
+
 TEST(MenuBarServices, TheOpenDropdownsHeaderFollowsTheMacWithinASecond)
 {
     ShellHarness shell;
