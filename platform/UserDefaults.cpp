@@ -184,6 +184,17 @@ FileContents readDomainFile(const QString& path)
     return out;
 }
 
+// Sets each changed key's value in values, or removes the key when it was removed.
+void layChangesOver(Value::Dictionary& values, const std::map<QString, std::optional<Value>>& changes)
+{
+    for (const auto& [key, value] : changes) {
+        if (value)
+            values.insert_or_assign(key, *value);
+        else
+            values.erase(key);
+    }
+}
+
 // One read-merge-write of the domain's file: stored is written as it is when the file is missing or not good;
 // over a good file, only changed is laid. Any thread.
 UserDefaults::WriteOutcome writeDomain(const QString& filePath, const Value::Dictionary& stored,
@@ -201,12 +212,7 @@ UserDefaults::WriteOutcome writeDomain(const QString& filePath, const Value::Dic
     if (onDisk.state == FileContents::State::unreadable) return {Outcome::State::unreadable, onDisk.problem};
     if (onDisk.state == FileContents::State::good) {
         merged = std::move(onDisk.values);
-        for (const auto& [key, value] : changed) {
-            if (value)
-                merged.insert_or_assign(key, *value);
-            else
-                merged.erase(key);
-        }
+        layChangesOver(merged, changed);
     }
 
     QJsonObject object;
@@ -595,22 +601,11 @@ void UserDefaults::load()
     case FileContents::State::missing:
     case FileContents::State::good:
         // Writes still on their way may not have reached the file: their changes stand over what it holds.
-        for (const auto& changes : inFlight_) {
-            for (const auto& [key, value] : changes) {
-                if (value)
-                    contents.values.insert_or_assign(key, *value);
-                else
-                    contents.values.erase(key);
-            }
-        }
+        for (const Changes& changes : inFlight_)
+            layChangesOver(contents.values, changes);
         // Changes made while the file could not be read go over what it holds, and are written now.
         if (recovered) {
-            for (const auto& [key, value] : changed_) {
-                if (value)
-                    contents.values.insert_or_assign(key, *value);
-                else
-                    contents.values.erase(key);
-            }
+            layChangesOver(contents.values, changed_);
         } else {
             changed_.clear();
         }
