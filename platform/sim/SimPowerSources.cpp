@@ -69,7 +69,15 @@ std::optional<PowerSourcesReading> SimPowerSources::copySnapshotWithBatteryTempe
 {
     const auto reply = channel_.call(QString::fromLatin1(simproto::kPowerSourcesReading));
     if (!reply) return std::nullopt;
-    return toPowerSourcesReading(reply.value());
+    {
+        const std::lock_guard lock(lastReadingMutex_);
+        if (lastReading_ && reply.value() == lastReadingReply_) return lastReading_;
+    }
+    std::optional<PowerSourcesReading> reading = toPowerSourcesReading(reply.value());
+    const std::lock_guard lock(lastReadingMutex_);
+    lastReadingReply_ = reply.value();
+    lastReading_ = reading;
+    return reading;
 }
 
 } // namespace platform

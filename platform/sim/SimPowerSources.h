@@ -6,6 +6,7 @@
 
 #include <QtCore/QJsonValue>
 
+#include <mutex>
 #include <optional>
 
 namespace platform {
@@ -39,6 +40,12 @@ public:
 private:
     SimChannel& channel_;
     SimSubscription subscription_;
+
+    // The last reading's reply and what it decoded to: a poll of a battery that has not changed gets the same reply
+    // again (on a socket channel the very object), which decodes to the same reading. Any thread.
+    std::mutex lastReadingMutex_;
+    QJsonValue lastReadingReply_;
+    std::optional<PowerSourcesReading> lastReading_;
 };
 
 } // namespace platform

@@ -176,12 +176,27 @@ std::optional<std::vector<RegistryServiceListing>> toRegistryServiceListings(con
     return out;
 }
 
+QJsonObject SimRegistry::LookupArguments::of(const QString& className, const QStringList& classNames,
+                                             const QStringList& keys, const std::function<QJsonObject()>& build)
+{
+    const std::lock_guard lock(mutex_);
+    if (!arguments_ || className != className_ || classNames != classNames_ || keys != keys_) {
+        arguments_ = build();
+        className_ = className;
+        classNames_ = classNames;
+        keys_ = keys;
+    }
+    return *arguments_;
+}
+
 std::vector<RegistryServiceListing> SimRegistry::servicesWithPropertiesOfClasses(const QStringList& classNames)
 {
     if (classNames.isEmpty()) return {};
     if (classNames.size() <= hp::kMaxLookupClasses) {
-        const auto reply = channel_.call(QString::fromLatin1(hp::kLookupProperties),
-                                         {{QLatin1String(hp::kClasses), QJsonArray::fromStringList(classNames)}});
+        const auto reply =
+            channel_.call(QString::fromLatin1(hp::kLookupProperties), ofClasses_.of({}, classNames, {}, [&] {
+                return QJsonObject{{QLatin1String(hp::kClasses), QJsonArray::fromStringList(classNames)}};
+            }));
         if (reply)
             if (auto listings = toRegistryServiceListings(reply.value(), classNames.size())) return *listings;
     }
@@ -192,9 +207,11 @@ std::vector<RegistryServiceListing> SimRegistry::servicesWithPropertiesOfClasses
 RegistryServiceListing SimRegistry::servicesWithPropertiesNamed(const QString& className, const QStringList& keys)
 {
     if (keys.size() <= hp::kMaxPropertyKeys) {
-        const auto reply = channel_.call(
-            QString::fromLatin1(hp::kLookupNamedProperties),
-            {{QLatin1String(hp::kClass), className}, {QLatin1String(hp::kKeys), QJsonArray::fromStringList(keys)}});
+        const auto reply =
+            channel_.call(QString::fromLatin1(hp::kLookupNamedProperties), named_.of(className, {}, keys, [&] {
+                return QJsonObject{{QLatin1String(hp::kClass), className},
+                                   {QLatin1String(hp::kKeys), QJsonArray::fromStringList(keys)}};
+            }));
         if (reply) return toRegistryServiceListing(reply.value());
     }
     // A simulator that refuses it (one older than it, or too many keys) still answers with the whole dictionaries.
@@ -206,9 +223,11 @@ std::vector<RegistryServiceListing> SimRegistry::servicesWithPropertiesNamedOfCl
 {
     if (classNames.isEmpty()) return {};
     if (classNames.size() <= hp::kMaxLookupClasses && keys.size() <= hp::kMaxPropertyKeys) {
-        const auto reply = channel_.call(QString::fromLatin1(hp::kLookupNamedProperties),
-                                         {{QLatin1String(hp::kClasses), QJsonArray::fromStringList(classNames)},
-                                          {QLatin1String(hp::kKeys), QJsonArray::fromStringList(keys)}});
+        const auto reply = channel_.call(
+            QString::fromLatin1(hp::kLookupNamedProperties), namedOfClasses_.of({}, classNames, keys, [&] {
+                return QJsonObject{{QLatin1String(hp::kClasses), QJsonArray::fromStringList(classNames)},
+                                   {QLatin1String(hp::kKeys), QJsonArray::fromStringList(keys)}};
+            }));
         if (reply)
             if (auto listings = toRegistryServiceListings(reply.value(), classNames.size())) return *listings;
     }

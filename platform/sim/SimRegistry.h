@@ -5,11 +5,15 @@
 #include "platform/SerialQueue.h"
 #include "platform/sim/SimChannel.h"
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
+#include <QtCore/QStringList>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -121,11 +125,29 @@ public:
     std::vector<RegistryEntryId> children(RegistryEntryId entry) override;
 
 private:
+    // A lookup's arguments, built again only when its lists change: a poll asks with the same lists each time, and
+    // the channel then finds the request it encoded the time before. Any thread.
+    class LookupArguments {
+    public:
+        QJsonObject of(const QString& className, const QStringList& classNames, const QStringList& keys,
+                       const std::function<QJsonObject()>& build);
+
+    private:
+        std::mutex mutex_;
+        QString className_;
+        QStringList classNames_;
+        QStringList keys_;
+        std::optional<QJsonObject> arguments_;
+    };
+
     QJsonValue callOrNull(const char* op, const QJsonObject& arguments);
 
     SimChannel& channel_;
     Scheduler* scheduler_ = nullptr;
     std::shared_ptr<SerialQueue> queue_;
+    LookupArguments ofClasses_;
+    LookupArguments named_;
+    LookupArguments namedOfClasses_;
 };
 
 } // namespace platform

@@ -497,7 +497,7 @@ SocketSimChannel::exchange(LineSocket& socket, const QString& op, const QJsonObj
 
     const qint64 id = nextId_.fetch_add(1);
     const auto deadline = LineSocket::Clock::now() + replyTimeout;
-    if (auto written = socket.writeLine(encodeRequest(id, op, arguments), deadline); !written) {
+    if (auto written = socket.writeLine(repeats_.request(id, op, arguments), deadline); !written) {
         return R::failure({meansGone(written.error().error),
                            QStringLiteral("cannot send \"%1\" to the simulator: %2").arg(op, written.error().message)});
     }
@@ -515,15 +515,15 @@ SocketSimChannel::exchange(LineSocket& socket, const QString& op, const QJsonObj
                 {meansGone(line.error().error),
                  QStringLiteral("no reply from the simulator to \"%1\": %2").arg(op, line.error().message)});
         }
-        const auto reply = decodeObject(line.value());
+        const auto reply = repeats_.reply(id, line.value());
         if (!reply) {
             socket.close();
             return R::failure({false, QStringLiteral("malformed reply from the simulator to \"%1\"").arg(op)});
         }
         // Only this connection's own replies arrive here, one per request, in order.
-        if (reply->value(QLatin1String(simproto::kId)).toInteger(-1) != id) continue;
+        if (!reply->answersRequest) continue;
 
-        return R::success(answerIn(*reply, op));
+        return R::success(answerIn(reply->object, op));
     }
 }
 

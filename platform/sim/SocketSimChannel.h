@@ -4,6 +4,7 @@
 #include "platform/sim/LineSocket.h"
 #include "platform/sim/SimChannel.h"
 #include "platform/sim/SimEventDispatch.h"
+#include "platform/sim/SimWireRepeats.h"
 
 #include <QtCore/QString>
 
@@ -105,6 +106,8 @@ private:
     std::mutex callPoolMutex_;
     std::vector<LineSocket> idleCallSockets_;
     std::atomic<qint64> nextId_{1};
+    // The calls' requests and replies as last encoded and decoded.
+    simwire::Repeats repeats_;
 
     // Where the events are read, when not on the reader's thread.
     Scheduler* const eventsOn_;

@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <set>
 
 using namespace platform;
@@ -373,6 +375,64 @@ TEST_F(SimBackendsTest, FailedCallsReadAsUnknown)
     SimWorkspace workspace(channel, scheduler, [] {});
     EXPECT_TRUE(workspace.runningApplications().empty());
     EXPECT_FALSE(workspace.terminate(812));
+}
+
+TEST_F(SimBackendsTest, PowerSourcesReadTheChangedReplyAfterARepeatedOne)
+{
+    // A repeated reply is decoded once; the reading after a change must be the new one, never the one kept.
+    const auto battery = [](int minutes) {
+        return QJsonObject{
+            {"descriptions", QJsonArray{Value(Value::Dictionary{{"Time to Empty", minutes}}).toTaggedJson()}},
+            {"providing", "Battery Power"},
+            {"batteryTemperature", 30.5}};
+    };
+    SimPowerSources sources(channel, scheduler);
+    const auto minutesIn = [&] {
+        const auto reading = sources.copySnapshotWithBatteryTemperature();
+        EXPECT_TRUE(reading && reading->snapshot.descriptions.size() == 1 && reading->snapshot.descriptions[0]);
+        return reading ? reading->snapshot.descriptions[0]->at(QStringLiteral("Time to Empty")) : Value();
+    };
+    channel.reply(op(proto::kPowerSourcesReading), battery(314));
+    EXPECT_EQ(minutesIn(), Value(314));
+    EXPECT_EQ(minutesIn(), Value(314));
+    channel.reply(op(proto::kPowerSourcesReading), battery(313));
+    EXPECT_EQ(minutesIn(), Value(313));
+    channel.fail(op(proto::kPowerSourcesReading), QStringLiteral("gone"));
+    EXPECT_FALSE(sources.copySnapshotWithBatteryTemperature()) << "a failed read is no repeat of the last";
+}
+
+TEST_F(SimBackendsTest, RegistryLookupsAskWithTheListsOfEachCall)
+{
+    // The arguments are kept while the lists stay the same; a changed list must be what the next call sends.
+    SimRegistry registry(channel);
+    // Nothing is scripted, so each lookup falls back to calls of its own after it: read the first call it made.
+    const auto asked = [&](const std::function<void()>& lookup) {
+        const std::size_t before = channel.calls().size();
+        lookup();
+        const auto calls = channel.calls();
+        return calls.size() > before ? calls[before] : FakeSimChannel::Call{};
+    };
+    const auto list = [](const FakeSimChannel::Call& call, const char* member) {
+        return call.arguments.value(QLatin1String(member)).toArray().toVariantList();
+    };
+    const QString battery = QStringLiteral("AppleSmartBattery");
+    (void)asked([&] { (void)registry.servicesWithPropertiesNamed(battery, {QStringLiteral("Voltage")}); });
+    auto call = asked([&] { (void)registry.servicesWithPropertiesNamed(battery, {QStringLiteral("CycleCount")}); });
+    EXPECT_EQ(call.op, op(proto::hid::kLookupNamedProperties));
+    EXPECT_EQ(list(call, "keys"), QVariantList{QStringLiteral("CycleCount")});
+    call = asked([&] { (void)registry.servicesWithPropertiesNamed(QStringLiteral("IOHIDDevice"), {"CycleCount"}); });
+    EXPECT_EQ(call.arguments.value("class").toString(), QStringLiteral("IOHIDDevice"));
+
+    (void)asked([&] { (void)registry.servicesWithPropertiesNamedOfClasses({"A", "B"}, {"k"}); });
+    call = asked([&] { (void)registry.servicesWithPropertiesNamedOfClasses({"A"}, {"k"}); });
+    EXPECT_EQ(list(call, "classes"), QVariantList{QStringLiteral("A")});
+    call = asked([&] { (void)registry.servicesWithPropertiesNamedOfClasses({"A"}, {"j"}); });
+    EXPECT_EQ(list(call, "keys"), QVariantList{QStringLiteral("j")});
+
+    (void)asked([&] { (void)registry.servicesWithPropertiesOfClasses({"C"}); });
+    call = asked([&] { (void)registry.servicesWithPropertiesOfClasses({"D"}); });
+    EXPECT_EQ(call.op, op(proto::hid::kLookupProperties));
+    EXPECT_EQ(list(call, "classes"), QVariantList{QStringLiteral("D")});
 }
 
 TEST_F(SimBackendsTest, RegistrySendsIdsAsText)
