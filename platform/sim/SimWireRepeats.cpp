@@ -18,6 +18,13 @@ QByteArray idPrefix(qint64 id)
     return QByteArrayLiteral("{\"id\":") + QByteArray::number(id) + ',';
 }
 
+// Whether the text after the number could name "id" again: a later member of that name would win over the first,
+// and the repeat would then not answer as its first did. The name appears as itself or through \u escapes.
+bool mayNameTheIdAgain(const QByteArray& tail)
+{
+    return tail.contains("\"id\"") || tail.contains("\\u");
+}
+
 } // namespace
 
 QByteArray Repeats::request(qint64 id, const QString& op, const QJsonObject& arguments)
@@ -45,12 +52,15 @@ QByteArray Repeats::request(qint64 id, const QString& op, const QJsonObject& arg
 
 std::optional<Repeats::Reply> Repeats::reply(qint64 id, const QByteArray& line)
 {
-    // The same text after the number decodes to the same object but for "id" (the simulator writes each member
-    // once), so a repeat answers this request as its first answered its own.
+    // The same text after the number decodes to the same object but for "id", so a repeat answers this request as
+    // its first answered its own.
     const QByteArray prefix = idPrefix(id);
     QByteArray tail;
     if (line.startsWith(prefix) && line.size() - prefix.size() <= kMaxKeptBytes) {
         tail = line.mid(prefix.size());
+        if (mayNameTheIdAgain(tail)) tail.clear();
+    }
+    if (!tail.isEmpty()) {
         const std::lock_guard lock(mutex_);
         if (const auto it = replies_.constFind(tail); it != replies_.constEnd()) return Reply{*it, true};
     }

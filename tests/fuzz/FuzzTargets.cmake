@@ -8,6 +8,8 @@ ambrel_fuzz(xpc-message-fuzz SOURCE XpcMessageFuzz.cpp MAX_LEN 4096
     SOURCES platform/XpcMessage.cpp platform/Value.cpp helper/protocol/AmbrelHelperProtocol.cpp)
 ambrel_fuzz(capability-report-fuzz SOURCE CapabilityReportFuzz.cpp MAX_LEN 4096
     SOURCES charging/CapabilityReport.cpp charging/ChargingTypes.cpp)
+# The simulated Mac's reply lines, decoded or found among the ones kept for their repeats.
+ambrel_fuzz(sim-replies-fuzz SOURCE SimRepliesFuzz.cpp MAX_LEN 4096 SOURCES platform/sim/SimWireRepeats.cpp)
 # The statistics library's result as the energy bridge parses it.
 ambrel_fuzz(system-stats-fuzz SOURCE SystemStatsFuzz.cpp MAX_LEN 8192
     SOURCES energy/SystemStatsBridge.cpp platform/Value.cpp)

@@ -137,3 +137,19 @@ TEST(SimWireRepeatsTest, ManyDifferentRepliesStillDecodeEachAsItCame)
         EXPECT_EQ(reply->object.value("result").toObject(), large);
     }
 }
+
+TEST(SimWireRepeatsTest, ALineThatNamesTheIdTwiceAnswersByItsLastOne)
+{
+    // A later "id" wins over the first, so a line that repeats a kept one after its number may still answer another
+    // request than the number in front says.
+    Repeats repeats;
+    const auto answered = [&](qint64 id, const char* line) {
+        const auto reply = repeats.reply(id, QByteArray(line));
+        return reply && reply->answersRequest;
+    };
+    EXPECT_TRUE(answered(9, R"({"id":9,"ok":true,"result":1,"id":9})"));
+    EXPECT_FALSE(answered(5, R"({"id":5,"ok":true,"result":1,"id":9})"));
+    EXPECT_TRUE(answered(6, R"({"id":6,"ok":true,"result":{"\u0069d":2}})"));
+    EXPECT_TRUE(answered(7, R"({"id":7,"ok":true,"result":{"\u0069d":2}})"));
+    EXPECT_FALSE(answered(8, R"({"id":8,"ok":true,"\u0069d":3})"));
+}
