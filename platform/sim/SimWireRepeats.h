@@ -13,7 +13,8 @@ namespace platform::simwire {
 // The requests a channel sends and the replies it hears, kept as they were last built. A poll of a state that has
 // not changed sends the same request and gets the same reply back, but for the request's number; encoding the one
 // and decoding the other again would build the same text and the same object, which at rest was most of what a
-// poll cost. Thread-safe: the channel's callers share it. It holds a few dozen kilobytes at most.
+// poll cost. Thread-safe: the channel's callers share it. At rest it holds a few kilobytes; the limits below (and
+// at most 64 requests) bound it.
 class Repeats {
 public:
     // The line of request id: the compact JSON object of arguments with "id" and "op" set, as encodeRequest()
