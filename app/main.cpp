@@ -128,9 +128,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The font database fills beside the rest of the start-up, for the menu bar's first texts (a start that hands
-    // its links over waits for it as it ends, a few milliseconds).
-    const FontDatabaseWarmUp fontDatabase;
     // Qt's shared pool splits some image work across threads, one per core by default, and each thread it has made
     // stays 30 s with its stack and its event loop's descriptor; a menu bar's pictures are small, and two are plenty.
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
@@ -140,9 +137,10 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("Quit cleanly after SECONDS."),
                                  QStringLiteral("SECONDS"));
-    QCommandLineOption platformOption(QStringLiteral("platform"),
-                                      QStringLiteral("The machine to run on: sim (default) or linux."),
-                                      QStringLiteral("KIND"), QStringLiteral("sim"));
+    // Not "platform": QApplication takes -platform and --platform for its own plugin before we read them.
+    QCommandLineOption machineOption(QStringLiteral("machine"),
+                                     QStringLiteral("The machine to run on: sim (default) or linux."),
+                                     QStringLiteral("KIND"), QStringLiteral("sim"));
     QCommandLineOption statusBarOption(QStringLiteral("status-bar"),
                                        QStringLiteral("Where the menu-bar item lives: strip (default) or tray."),
                                        QStringLiteral("KIND"), QStringLiteral("strip"));
@@ -164,11 +162,16 @@ int main(int argc, char** argv)
     parser.addOption(widgetFixturesOption);
     parser.addOption(diagnosticsOption);
     parser.addOption(renderIconsOption);
-    parser.addOption(platformOption);
+    parser.addOption(machineOption);
     parser.addOption(statusBarOption);
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("ambrel:// links to open."),
                                  QStringLiteral("[url...]"));
     parser.process(app);
+    // The font database fills beside the rest of the start-up, for the menu bar's first texts (a start that hands
+    // its links over waits for it as it ends, a few milliseconds). Not before the arguments are read: a mistyped
+    // option or --help ends the process in process(), and an exit under a thread that is filling the database
+    // destroys a mutex it holds.
+    const FontDatabaseWarmUp fontDatabase;
 
     std::optional<double> quitAfterSeconds;
     if (parser.isSet(quitAfter)) {
@@ -180,9 +183,9 @@ int main(int argc, char** argv)
         }
         quitAfterSeconds = seconds;
     }
-    const auto kind = platform::PlatformFactory::kindFromName(parser.value(platformOption));
+    const auto kind = platform::PlatformFactory::kindFromName(parser.value(machineOption));
     if (!kind) {
-        printError(QStringLiteral("unknown platform \"%1\" (sim or linux)").arg(parser.value(platformOption)));
+        printError(QStringLiteral("unknown machine \"%1\" (sim or linux)").arg(parser.value(machineOption)));
         return 2;
     }
     const auto statusBarKind = platform::statusBarBackendFromName(parser.value(statusBarOption));
