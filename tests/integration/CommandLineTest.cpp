@@ -1,5 +1,5 @@
 // The app's command line when it is not asked to run: help and mistakes end the process at once, with the words a
-// user reads and nothing else (no note of a thread torn down under it), and without starting anything.
+// user reads and nothing else (no note of a thread torn down under it), and without writing any of the app's data.
 
 #include "integration/SystemProcesses.h"
 
@@ -47,7 +47,7 @@ TEST(CommandLineTest, HelpAndMistakesEndAtOnceWithTheirOwnWords)
         // Qt's note of a mutex destroyed while a thread still held it: the process ended under a running thread.
         EXPECT_FALSE(output.contains(QStringLiteral("QMutex"))) << output.toStdString();
         EXPECT_TRUE(QDir(home.file(QStringLiteral("Library"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
-            << "a command that only answers wrote into the home";
+            << "a command that only answers wrote app data (Library) into the home";
     }
 }
 
