@@ -20,6 +20,7 @@
 #include "foundation/LogManager.h"
 #include "platform/QtScheduler.h"
 #include "platform/linux/GlibcMallocTuning.h"
+#include "platform/linux/InotifyLocalTimeZone.h"
 #include "support/TempHome.h"
 #include "ui/insights/BatteryInsightsView.h"
 #include "ui/kit/SystemFont.h"
@@ -197,7 +198,10 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
     applyApplicationFont();
 
-    platform::QtScheduler scheduler;
+    // The app's scheduler: local times in the zone it holds in memory. Without one every local time asks the C
+    // library, which looks at the zone file again for each synthetic sample's time: a third of the first frame.
+    platform::InotifyLocalTimeZone zone;
+    platform::QtScheduler scheduler(zone);
     FakeMac mac;
     mac.registry.add(QStringLiteral("AppleSmartBattery"), {{"DesignCapacity", 5000},
                                                            {"NominalChargeCapacity", 4600},
