@@ -5,14 +5,18 @@
 #include "app/RegisteredDefaults.h"
 #include "app/SingleInstance.h"
 #include "app/UnixSignalWatcher.h"
+#include "battery/BatteryReader.h"
+#include "devices/IORegHIDSource.h"
 #include "foundation/LogManager.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
+#include "platform/SerialQueue.h"
 #include "platform/factory/PlatformFactory.h"
 #include "platform/linux/GlibcMallocTuning.h"
 #include "platform/linux/InotifyLocalTimeZone.h"
 #include "platform/linux/UnixXpcConnection.h"
+#include "platform/linux/WorkerThreadCore.h"
 #include "platform/qt/UnsupportedWindowNotes.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/IconGallery.h"
@@ -114,6 +118,12 @@ int main(int argc, char** argv)
     platform::Paths::keepRuntimeFilesUnderHome();
     platform::tuneMallocForALongRunningProcess();
     if (argc >= 2 && qstrcmp(argv[1], "--helper") == 0) return runHelperCommand(argc, argv);
+    platform::keepWorkerThreadsOnOneCore();
+    // The battery's poll, the HID poll and a log line come at the same beat: one thread wakes for the three.
+    platform::SerialQueue::shareWorkerThread({QString::fromLatin1(battery::BatteryReader::kQueueLabel),
+                                              QString::fromLatin1(devices::IORegHIDSource::kQueueLabel),
+                                              QString::fromLatin1(foundation::LogManager::kQueueLabel)},
+                                             QByteArrayLiteral("reads-and-log"));
 
     // Without a display Qt's default platform aborts the process; what needs no screen draws offscreen instead.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay()) {

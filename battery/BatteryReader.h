@@ -54,6 +54,8 @@ namespace battery {
 // The references must outlive the reader; the handlers must stay callable while it lives.
 class BatteryReader {
 public:
+    static constexpr const char* kQueueLabel = "io.tarnwick.ambrel.battery.reads";
+
     enum class Kind : std::size_t { powerSources, health, livePower, drainProbe };
 
     // The raw inputs each read brings back.
@@ -179,7 +181,7 @@ private:
 
     // Declared last, so it is destroyed first: its worker finishes (or skips) the reads
     // before any member they use goes away.
-    platform::SerialQueue queue_{QStringLiteral("io.tarnwick.ambrel.battery.reads")};
+    platform::SerialQueue queue_{QString::fromLatin1(kQueueLabel)};
 };
 
 } // namespace battery

@@ -12,6 +12,7 @@
 #include "app/MenuBarExtra.h"
 #include "app/RegisteredDefaults.h"
 #include "platform/linux/GlibcMallocTuning.h"
+#include "platform/linux/WorkerThreadCore.h"
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QElapsedTimer>
@@ -148,6 +149,7 @@ int main(int argc, char** argv)
     // The process as the app's main() sets it up: glibc's allocator and Qt's shared pool shape what an opening
     // costs (where a freed store's pages go, how many threads a large blend wakes).
     platform::tuneMallocForALongRunningProcess();
+    platform::keepWorkerThreadsOnOneCore();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));

@@ -40,7 +40,7 @@ QString stringOf(const platform::Value::Dictionary& properties, const char* key)
 
 IORegHIDSource::IORegHIDSource(BluetoothDeviceService& owner, platform::Registry& registry, DeviceSourceContext context)
     : service_(&owner), ownerThread_(owner.thread()), registry_(registry), context_(context),
-      readQueue_(deviceReadQueue(context, "io.tarnwick.ambrel.devices.ioreg"))
+      readQueue_(deviceReadQueue(context, kQueueLabel))
 {
 }
 

@@ -37,6 +37,9 @@ public:
     using HIDUsage = devices::HIDUsage;
     using HIDProductKey = devices::HIDProductKey;
 
+    // The label of its read queue, when the context lends none.
+    static constexpr const char* kQueueLabel = "io.tarnwick.ambrel.devices.ioreg";
+
     IORegHIDSource(BluetoothDeviceService& owner, platform::Registry& registry, DeviceSourceContext context);
     // Releases the notifications still held and the port.
     ~IORegHIDSource();

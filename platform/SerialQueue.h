@@ -6,10 +6,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +23,11 @@ namespace platform {
 // As a dispatch queue does, sync() on an idle queue runs its task on the calling thread while it holds
 // the queue, so nothing else runs on the queue meanwhile and no thread is woken twice for a call that
 // found the queue free; isCurrent() is true inside it.
+//
+// Queues whose labels shareWorkerThread() named before they were made share one thread instead, as dispatch
+// queues share the system's threads: each stays serial and keeps its order, and tasks of different queues run in
+// the order they were queued. Work handed to several of them at one moment then wakes one thread, not one each.
+// Destroying such a queue runs what it has queued; the thread stays for the others.
 class SerialQueue {
 public:
     explicit SerialQueue(QString label);
@@ -34,7 +41,8 @@ public:
     void async(std::function<void()> task);
     // Runs task on the queue and waits for it: at once on the calling thread when the queue is idle,
     // else on the worker after what is queued. Called from inside one of the queue's own tasks it runs
-    // inline instead of deadlocking.
+    // inline instead of deadlocking; so it does from a task of another queue on the same shared thread,
+    // after what this queue has queued.
     void sync(const std::function<void()>& task);
 
     template <typename F> auto syncResult(F&& f) -> std::invoke_result_t<F>
@@ -52,20 +60,25 @@ public:
     // True inside one of the queue's tasks: on its worker thread, or in a sync() run on the caller's thread.
     bool isCurrent() const;
 
-private:
-    void run();
-    // Runs task on this thread as the queue's current task; the queue must be held.
-    void runHeld(const std::function<void()>& task);
+    // The core that the thread of every queue started from now on is held to; none (the default) leaves each
+    // where the kernel puts it. Threads already running stay where they are.
+    static void setWorkerCore(std::optional<int> core);
+    static std::optional<int> workerCore();
 
+    // Queues made from now on with one of labels share one worker thread, named threadName, for the rest of the
+    // process. For queues whose tasks are short and are often handed work at the same moment; a task that waits
+    // holds up the others on the thread.
+    static void shareWorkerThread(const std::vector<QString>& labels, const QByteArray& threadName);
+
+    struct Lane;
+    struct State;
+
+private:
     QString label_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
-    // A task runs, on the worker or in a caller's sync(); the worker starts none while it is set.
-    bool held_ = false;
-    bool stopping_ = false;
-    // Started by the first async(), under mutex_.
-    std::thread worker_;
+    // The thread and the tasks waiting for it: this queue's own, or shared with others.
+    std::shared_ptr<Lane> lane_;
+    // This queue's part in it; also held by its queued tasks, so a task outlives the queue it finishes.
+    std::shared_ptr<State> state_;
 };
 
 // A label as a thread name: without the "io.tarnwick.ambrel." every queue shares, and cut to the 15

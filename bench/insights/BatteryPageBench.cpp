@@ -21,6 +21,7 @@
 #include "platform/QtScheduler.h"
 #include "platform/linux/GlibcMallocTuning.h"
 #include "platform/linux/InotifyLocalTimeZone.h"
+#include "platform/linux/WorkerThreadCore.h"
 #include "support/TempHome.h"
 #include "ui/insights/BatteryInsightsView.h"
 #include "ui/kit/SystemFont.h"
@@ -193,6 +194,7 @@ int main(int argc, char** argv)
     // The process as the app's main() sets it up: glibc's allocator and Qt's shared pool shape what a pass costs
     // (where a freed picture's pages go, how many threads a large blend wakes).
     platform::tuneMallocForALongRunningProcess();
+    platform::keepWorkerThreadsOnOneCore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));

@@ -224,4 +224,112 @@ TEST(SerialQueueTest, DestructionRunsEverythingStillQueued)
     EXPECT_EQ(ran.load(), 50);
 }
 
+// Queues named to share a thread: one thread runs both, each keeps its order, and tasks of the two run in the order
+// they were queued. Each is current only in its own tasks.
+TEST(SerialQueueTest, QueuesThatShareAThreadRunTheirTasksInQueueOrderOnIt)
+{
+    SerialQueue::shareWorkerThread({QStringLiteral("test.shared.order.a"), QStringLiteral("test.shared.order.b")},
+                                   QByteArrayLiteral("shared-order"));
+    SerialQueue a(QStringLiteral("test.shared.order.a"));
+    SerialQueue b(QStringLiteral("test.shared.order.b"));
+    SerialQueue own(QStringLiteral("test.shared.order.own"));
+
+    std::promise<void> release;
+    std::vector<std::string> steps; // only touched on the shared thread
+    std::vector<std::thread::id> threads;
+    std::vector<std::string> names;
+    const auto step = [&](std::string name) {
+        return [&, name] {
+            steps.push_back(name);
+            threads.push_back(std::this_thread::get_id());
+            char thread[16] = {};
+            pthread_getname_np(pthread_self(), thread, sizeof thread);
+            names.emplace_back(thread);
+            EXPECT_EQ(a.isCurrent(), name[0] == 'a') << name;
+            EXPECT_EQ(b.isCurrent(), name[0] == 'b') << name;
+        };
+    };
+    // Held, so everything after is certainly queued before any of it runs.
+    a.async([gate = release.get_future().share()] { gate.wait(); });
+    a.async(step("a1"));
+    b.async(step("b1"));
+    b.async(step("b2"));
+    a.async(step("a2"));
+    release.set_value();
+    b.sync(step("b3"));
+    a.sync([] {});
+
+    EXPECT_EQ(steps, (std::vector<std::string>{"a1", "b1", "b2", "a2", "b3"}));
+    for (const std::thread::id& thread : threads)
+        EXPECT_EQ(thread, threads.front());
+    EXPECT_EQ(names.front(), "shared-order");
+    std::thread::id ownThread;
+    own.async([&] { ownThread = std::this_thread::get_id(); });
+    own.sync([] {});
+    EXPECT_NE(ownThread, threads.front()) << "a queue not named keeps a thread of its own";
+}
+
+// The shared thread's own tasks never wait for it: a sync into a sibling queue with work queued runs that work and
+// then the task inline, and destroying a sibling with work queued runs the work, where waiting would deadlock.
+TEST(SerialQueueTest, ATaskOnASharedThreadThatWaitsForASiblingRunsTheSiblingsWorkInline)
+{
+    SerialQueue::shareWorkerThread({QStringLiteral("test.shared.wait.a"), QStringLiteral("test.shared.wait.b"),
+                                    QStringLiteral("test.shared.wait.c")},
+                                   QByteArrayLiteral("shared-wait"));
+    SerialQueue a(QStringLiteral("test.shared.wait.a"));
+    SerialQueue b(QStringLiteral("test.shared.wait.b"));
+    auto c = std::make_unique<SerialQueue>(QStringLiteral("test.shared.wait.c"));
+    std::vector<std::string> steps;
+    a.async([&] {
+        b.async([&] { steps.push_back("b queued"); });
+        b.sync([&] {
+            EXPECT_TRUE(b.isCurrent());
+            steps.push_back("b sync");
+        });
+        EXPECT_EQ(b.syncResult([] { return 7; }), 7);
+        c->async([&] { steps.push_back("c queued"); });
+        c.reset();
+        steps.push_back("a goes on");
+    });
+    a.sync([] {});
+    EXPECT_EQ(steps, (std::vector<std::string>{"b queued", "b sync", "c queued", "a goes on"}));
+}
+
+// A caller that holds one of the queues (a sync on it while idle) holds up only that queue: its sibling's tasks run
+// meanwhile, and what was queued on the held queue runs once it is given back. Destroying a shared queue from outside
+// waits for its queued work and leaves the thread to the others.
+TEST(SerialQueueTest, AHeldOrDestroyedSharedQueueLeavesTheThreadToItsSiblings)
+{
+    SerialQueue::shareWorkerThread({QStringLiteral("test.shared.held.a"), QStringLiteral("test.shared.held.b")},
+                                   QByteArrayLiteral("shared-held"));
+    SerialQueue a(QStringLiteral("test.shared.held.a"));
+    auto b = std::make_unique<SerialQueue>(QStringLiteral("test.shared.held.b"));
+    std::vector<std::string> steps; // touched on the shared thread and, in order with it, by the holder
+    a.sync([&] {
+        a.async([&] { steps.push_back("a queued while held"); });
+        std::promise<void> siblingRan;
+        b->async([&] {
+            steps.push_back("b ran while a was held");
+            siblingRan.set_value();
+        });
+        siblingRan.get_future().wait();
+        steps.push_back("a given back");
+    });
+    a.sync([] {});
+
+    std::promise<void> release;
+    std::atomic<int> ran{0};
+    b->async([gate = release.get_future().share()] { gate.wait(); });
+    for (int i = 0; i < 20; ++i)
+        b->async([&] { ++ran; });
+    std::thread releaser([&] { release.set_value(); });
+    b.reset();
+    releaser.join();
+    EXPECT_EQ(ran.load(), 20);
+    a.sync([&] { steps.push_back("a after b is gone"); });
+
+    EXPECT_EQ(steps, (std::vector<std::string>{"b ran while a was held", "a given back", "a queued while held",
+                                               "a after b is gone"}));
+}
+
 } // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// Holds the threads of the process's serial queues to one core (SerialQueue::setWorkerCore). A menu-bar process
+// idles nearly all day, and its workers wake a few times a minute each: left to the kernel, each stays on a core
+// of its own and every wake-up finds that core asleep and its caches cold, where on one shared core the same
+// wake-ups cost about a third less. The main thread stays free to run anywhere, so what a user waits for is not
+// held back. Call it first in main(), before any queue starts.
+void keepWorkerThreadsOnOneCore();
+
+// The core for them: the next one the process may use after the one the calling thread runs on (that is where
+// the main thread starts, and mostly stays), wrapping round; none when the process may use a single core.
+std::optional<int> coreForWorkerThreads();
+
+// The choice itself: of allowed (ascending), the first after current, else the first that is not current (current
+// is negative when unknown); none for fewer than two cores.
+std::optional<int> workerCoreAmong(const std::vector<int>& allowed, int current);
+
+} // namespace platform
