@@ -8,7 +8,7 @@ namespace platform {
 // Holds the threads of the process's serial queues to one core (SerialQueue::setWorkerCore). A menu-bar process
 // idles nearly all day, and its workers wake a few times a minute each: left to the kernel, each stays on a core
 // of its own and every wake-up finds that core asleep and its caches cold, where on one shared core the same
-// wake-ups cost about a third less. The main thread stays free to run anywhere, so what a user waits for is not
+// wake-ups cost about a quarter less. The main thread stays free to run anywhere, so what a user waits for is not
 // held back. Call it first in main(), before any queue starts.
 void keepWorkerThreadsOnOneCore();
 
