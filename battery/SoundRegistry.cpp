@@ -41,8 +41,7 @@ SoundRegistry::SoundRegistry(SoundResources resources, CustomSoundManager& custo
     write(QStringLiteral("🎵 Initializing SoundRegistry..."));
     // The folder is listed once for every category (the start-up makes the registry before the menu-bar icon is
     // drawn); mp3 files first, so an mp3 wins over a wav file of the same name.
-    const QStringList paths =
-        resources_.urlsForResources(QStringLiteral("mp3")) + resources_.urlsForResources(QStringLiteral("wav"));
+    const QStringList paths = resources_.urlsForResources({QStringLiteral("mp3"), QStringLiteral("wav")});
     for (const SoundCategory category : allSoundCategories) {
         if (category == SoundCategory::custom) continue;
         const std::vector<AlertSound> builtIn = builtInSounds(category, paths);

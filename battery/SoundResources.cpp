@@ -6,6 +6,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <vector>
+
 namespace battery {
 
 SoundResources SoundResources::bundled()
@@ -24,16 +26,20 @@ std::optional<QString> SoundResources::urlForResource(const QString& name, const
     return info.filePath();
 }
 
-QStringList SoundResources::urlsForResources(const QString& extension) const
+QStringList SoundResources::urlsForResources(const QStringList& extensions) const
 {
-    if (directory_.isEmpty() || extension.isEmpty()) return {};
-    QStringList paths;
+    if (directory_.isEmpty()) return {};
+    std::vector<QStringList> byExtension(static_cast<std::size_t>(extensions.size()));
     const QDir dir(directory_);
-    // Exact, case-sensitive extension, as a bundle lookup would match it.
     const auto entries = dir.entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (entry.suffix() == extension) paths << entry.filePath();
+        // Exact, case-sensitive extension, as a bundle lookup would match it.
+        const qsizetype at = extensions.indexOf(entry.suffix());
+        if (at >= 0 && !extensions.at(at).isEmpty()) byExtension[static_cast<std::size_t>(at)] << entry.filePath();
     }
+    QStringList paths;
+    for (const QStringList& group : byExtension)
+        paths += group;
     return paths;
 }
 

@@ -21,8 +21,9 @@ public:
     // The one lookup of a single sound: a name that is not a plain file name
     // finds nothing.
     std::optional<QString> urlForResource(const QString& name, const QString& extension) const;
-    // Paths of every resource with the extension, sorted by file name.
-    QStringList urlsForResources(const QString& extension) const;
+    // Paths of every resource with one of the extensions, from one listing of the folder: those of the first
+    // extension first, then those of the next, each group sorted by file name.
+    QStringList urlsForResources(const QStringList& extensions) const;
 
 private:
     QString directory_;
