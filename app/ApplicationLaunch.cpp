@@ -115,7 +115,7 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
     if (!launch.makePlatform) return Ran::failure(QStringLiteral("no way to make the platform"));
     auto sink = std::make_shared<StartupLogSink>();
     const platform::Platform::LogSink platformLog = [sink](const QString& line) { (*sink)(line); };
-    platform::PlatformChoice choice{launch.kind, std::nullopt, {}};
+    platform::PlatformChoice choice{launch.kind, std::nullopt, {}, {}};
     // A report run shows no menu-bar item.
     if (!launch.instead) {
         choice.statusBar = launch.statusBar;

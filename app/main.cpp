@@ -17,6 +17,8 @@
 #include "platform/linux/InotifyLocalTimeZone.h"
 #include "platform/linux/UnixXpcConnection.h"
 #include "platform/linux/WorkerThreadCore.h"
+#include "platform/qt/MediaModuleLoader.h"
+#include "platform/qt/SoundProcess.h"
 #include "platform/qt/UnsupportedWindowNotes.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/IconGallery.h"
@@ -73,8 +75,8 @@ int runHelperCommand(int argc, char** argv)
     }
     const platform::Paths paths = platform::Paths::fromEnvironment();
     platform::QtScheduler scheduler;
-    auto created =
-        platform::PlatformFactory::create({platform::PlatformKind::simulatedMac, std::nullopt, {}}, paths, scheduler);
+    auto created = platform::PlatformFactory::create({platform::PlatformKind::simulatedMac, std::nullopt, {}, {}},
+                                                     paths, scheduler);
     if (!created) {
         printError(created.error());
         return static_cast<int>(helpercommand::Exit::unreachable);
@@ -85,6 +87,17 @@ int runHelperCommand(int argc, char** argv)
     printText(stdout, outcome.output);
     printText(stderr, outcome.error);
     return static_cast<int>(outcome.exit);
+}
+
+// `ambrel --play-sounds`: the app's child that plays its sounds (platform/qt/SoundProcess.h); no window, no single
+// instance, and the media plug-in's problem, when it has one, is what each sound fails with.
+int runSoundProcess(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString problem;
+    const auto media =
+        platform::MediaPlayerFactories::builtBesideProgram([&problem](const QString& line) { problem = line; });
+    return platform::runSoundServer(media.audio, [&problem] { return problem; });
 }
 
 bool hasDisplay()
@@ -118,6 +131,7 @@ int main(int argc, char** argv)
     platform::Paths::keepRuntimeFilesUnderHome();
     platform::tuneMallocForALongRunningProcess();
     if (argc >= 2 && qstrcmp(argv[1], "--helper") == 0) return runHelperCommand(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], platform::soundprocess::kArgument) == 0) return runSoundProcess(argc, argv);
     platform::keepWorkerThreadsOnOneCore();
     // The battery's poll, the HID poll and a log line come at the same beat: one thread wakes for the three.
     platform::SerialQueue::shareWorkerThread({QString::fromLatin1(battery::BatteryReader::kQueueLabel),
@@ -278,8 +292,8 @@ int main(int argc, char** argv)
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, [] { QApplication::quit(); });
 
     ApplicationLaunch launch;
-    launch.makePlatform = [&paths, &scheduler](const platform::PlatformChoice& choice,
-                                               platform::Platform::LogSink log) {
+    launch.makePlatform = [&paths, &scheduler](platform::PlatformChoice choice, platform::Platform::LogSink log) {
+        choice.soundProgram = QCoreApplication::applicationFilePath();
         return platform::PlatformFactory::create(choice, paths, scheduler, std::move(log));
     };
     launch.kind = *kind;

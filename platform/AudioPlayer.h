@@ -30,6 +30,8 @@ public:
     virtual void stop() = 0;
     // Replaces the handler of failures found during playback; empty ignores them.
     virtual void setFailureHandler(FailureHandler handler) = 0;
+    // The sound is being heard now: played, and neither stopped, failed nor at its end.
+    virtual bool isPlaying() const = 0;
 };
 
 // Makes the player for the next sound. Null when the program has no audio output.

@@ -7,6 +7,7 @@
 #include "platform/linux/UnixXpcConnection.h"
 #include "platform/qt/MediaModuleLoader.h"
 #include "platform/qt/QtFileDialogSavePanel.h"
+#include "platform/qt/SoundProcess.h"
 #include "platform/qt/TrayStatusBar.h"
 #include "platform/sim/SimBackends.h"
 #include "platform/sim/SimClockScheduler.h"
@@ -83,8 +84,10 @@ Created PlatformFactory::create(const PlatformChoice& choice, const Paths& paths
         // The simulated Mac's processes (the widget host among them) share one folder of notices; its system
         // sounds are heard through the desktop's audio output as well as recorded.
         auto notices = std::make_unique<InotifyDarwinNotifyCenter>(paths.runtime(), log);
-        // Qt Multimedia is loaded by the first sound or video played, not at start.
+        // Qt Multimedia is loaded by the first sound or video played, not at start; sounds play in a child, which
+        // takes it away again when they have ended.
         MediaPlayerFactories media = MediaPlayerFactories::builtBesideProgram(log);
+        if (!choice.soundProgram.isEmpty()) media.audio = soundProcessAudioPlayers(choice.soundProgram, log);
         auto backends = connectSimulatedMac(paths, scheduler, log, media.audio, notices.get());
         if (!backends) return Created::failure(backends.error());
         Platform::Backends list = std::move(backends).value();

@@ -30,6 +30,9 @@ struct PlatformChoice {
     // Where the menu-bar item lives; none for a process that shows none (a report run, say).
     std::optional<StatusBarBackend> statusBar;
     MenuBarStripOptions stripOptions;
+    // The program whose `--play-sounds` child plays the sounds (platform/qt/SoundProcess.h); empty, they play in
+    // this process.
+    QString soundProgram;
 };
 
 // The one place that turns a choice into backends: every program builds its Platform here,

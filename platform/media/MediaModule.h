@@ -14,7 +14,7 @@
 namespace platform::media {
 
 // Raised whenever the entry, the table or an abstract class that crosses the boundary changes.
-inline constexpr std::uint32_t kAbiVersion = 1;
+inline constexpr std::uint32_t kAbiVersion = 2;
 // std::uint32_t ambrel_media_abi_version(void)
 inline constexpr const char* kAbiVersionSymbol = "ambrel_media_abi_version";
 // const AmbrelMediaModule* ambrel_media_module(void)

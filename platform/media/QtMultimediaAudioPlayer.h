@@ -2,8 +2,6 @@
 
 #include "platform/AudioPlayer.h"
 
-#include <QtCore/QByteArray>
-
 #include <memory>
 
 class QAudioOutput;
@@ -25,10 +23,7 @@ public:
     void play() override;
     void stop() override;
     void setFailureHandler(FailureHandler handler) override;
-
-    // What the first bytes of a file say it is: "wav", "aiff", "mp3", "m4a", or
-    // empty when none of those.
-    static QString sniffContainer(const QByteArray& head);
+    bool isPlaying() const override;
 
     static AudioPlayerFactory factory();
 

@@ -21,6 +21,8 @@ public:
         QString failure = QStringLiteral("decoder rejected the file");
         // The handler of the player made last, to simulate a late decoder error.
         FailureHandler lastFailureHandler;
+        // Whether a played sound is still heard (every player of the journal), until a test ends it.
+        bool playedSoundsLast = false;
     };
 
     explicit FakeAudioPlayer(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
@@ -43,11 +45,21 @@ public:
         file_ = name;
         return platform::Result<void, QString>::success();
     }
-    void play() override { journal_->events << QStringLiteral("play ") + file_; }
-    void stop() override { journal_->events << QStringLiteral("stop ") + file_; }
+    void play() override
+    {
+        journal_->events << QStringLiteral("play ") + file_;
+        playing_ = true;
+    }
+    void stop() override
+    {
+        journal_->events << QStringLiteral("stop ") + file_;
+        playing_ = false;
+    }
     void setFailureHandler(FailureHandler handler) override { journal_->lastFailureHandler = std::move(handler); }
+    bool isPlaying() const override { return playing_ && journal_->playedSoundsLast; }
 
 private:
     std::shared_ptr<Journal> journal_;
     QString file_;
+    bool playing_ = false;
 };

@@ -45,7 +45,7 @@ struct InProcessApp {
         : homeVariable(home.path()), paths(platform::Paths::underRoot(home.path()))
     {
         auto created = platform::PlatformFactory::create(
-            {platform::PlatformKind::simulatedMac, platform::StatusBarBackend::strip, {}}, paths, scheduler,
+            {platform::PlatformKind::simulatedMac, platform::StatusBarBackend::strip, {}, {}}, paths, scheduler,
             [this](const QString& line) { platformLines << line; });
         if (!created) {
             error = created.error();

@@ -1,4 +1,5 @@
 #include "platform/media/QtMultimediaAudioPlayer.h"
+#include "platform/AudioFileFormat.h"
 
 #include "support/TempHome.h"
 
@@ -60,7 +61,7 @@ TEST(QtMultimediaAudioPlayerTest, RecognisesTheImportContainersByTheirFirstBytes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head.toHex().toStdString());
-        EXPECT_EQ(platform::QtMultimediaAudioPlayer::sniffContainer(c.head), QString::fromLatin1(c.container));
+        EXPECT_EQ(platform::audioContainerOf(c.head), QString::fromLatin1(c.container));
     }
 }
 

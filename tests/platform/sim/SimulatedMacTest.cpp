@@ -26,7 +26,7 @@ TEST(PlatformFactoryTest, KindsByNameAndTheLinuxPlatformIsNotThereYet)
     testing_support::TempHome home;
     ManualScheduler scheduler;
     const auto linuxPlatform =
-        PlatformFactory::create({PlatformKind::linuxDesktop, std::nullopt, {}}, home.paths(), scheduler);
+        PlatformFactory::create({PlatformKind::linuxDesktop, std::nullopt, {}, {}}, home.paths(), scheduler);
     ASSERT_FALSE(linuxPlatform);
     EXPECT_TRUE(linuxPlatform.error().contains(QStringLiteral("not available yet")));
 }
@@ -37,7 +37,7 @@ TEST(PlatformFactoryTest, SimPlatformStartsASimulatorWhenNoneServesAndSharesARun
     ManualScheduler scheduler;
     QStringList log;
     auto logSink = [&log](const QString& line) { log << line; };
-    const PlatformChoice choice{PlatformKind::simulatedMac, std::nullopt, {}};
+    const PlatformChoice choice{PlatformKind::simulatedMac, std::nullopt, {}, {}};
     auto first = PlatformFactory::create(choice, home.paths(), scheduler, logSink);
     ASSERT_TRUE(first) << first.error().toStdString();
     const QString socketPath = SocketSimChannel::socketPath(home.paths().runtime());
