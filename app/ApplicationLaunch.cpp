@@ -14,6 +14,7 @@
 #include "foundation/HttpAnalyticsClient.h"
 #include "foundation/LazyHttpPoster.h"
 #include "foundation/LogManager.h"
+#include "foundation/ProcessHttpPoster.h"
 #include "foundation/ProcessWide.h"
 #include "platform/LogEscaping.h"
 #include "platform/MainThreadWaits.h"
@@ -167,8 +168,10 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
 
     int status = 0;
     {
-        // Qt Network is mapped only once the first outside request is posted.
-        LazyHttpPoster http(QCoreApplication::applicationDirPath(), log, scheduler);
+        // Qt Network is mapped only once the first outside request is posted, and then in the child that posts it.
+        LazyHttpPoster inProcess(QCoreApplication::applicationDirPath(), log, scheduler);
+        ProcessHttpPoster fromChild(launch.postingProgram, scheduler);
+        HttpPoster& http = launch.postingProgram.isEmpty() ? static_cast<HttpPoster&>(inProcess) : fromChild;
         HttpAnalyticsClient::registerDefaults(defaults);
         HttpAnalyticsClient analyticsClient(defaults, log, http);
         ProcessServices::Options options;

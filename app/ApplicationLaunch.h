@@ -66,6 +66,9 @@ struct ApplicationLaunch {
     platform::Result<void, QString> listening = platform::Result<void, QString>::success();
     // The links given on the command line, as written, opened once the loop turns.
     QStringList urls;
+    // The program whose `--post` child posts each outside request (foundation/ProcessHttpPoster); empty, they are
+    // posted in this process.
+    QString postingProgram;
     // Once the application is built, before the loop turns.
     std::function<void(Running&)> started;
 };

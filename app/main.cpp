@@ -8,6 +8,7 @@
 #include "battery/BatteryReader.h"
 #include "devices/IORegHIDSource.h"
 #include "foundation/LogManager.h"
+#include "foundation/ProcessHttpPoster.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
@@ -100,6 +101,13 @@ int runSoundProcess(int argc, char** argv)
     return platform::runSoundServer(media.audio, [&problem] { return problem; });
 }
 
+// `ambrel --post`: the app's child that posts one outside request (foundation/ProcessHttpPoster.h).
+int runPostProcess(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return foundation::runHttpPostProcess(QCoreApplication::applicationDirPath());
+}
+
 bool hasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -132,6 +140,7 @@ int main(int argc, char** argv)
     platform::tuneMallocForALongRunningProcess();
     if (argc >= 2 && qstrcmp(argv[1], "--helper") == 0) return runHelperCommand(argc, argv);
     if (argc >= 2 && qstrcmp(argv[1], platform::soundprocess::kArgument) == 0) return runSoundProcess(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], foundation::ProcessHttpPoster::kArgument) == 0) return runPostProcess(argc, argv);
     platform::keepWorkerThreadsOnOneCore();
     // The battery's poll, the HID poll and a log line come at the same beat: one thread wakes for the three.
     platform::SerialQueue::shareWorkerThread({QString::fromLatin1(battery::BatteryReader::kQueueLabel),
@@ -310,6 +319,7 @@ int main(int argc, char** argv)
         launch.instance = &instance;
         launch.listening = std::move(listening);
         launch.urls = request.urls;
+        launch.postingProgram = QCoreApplication::applicationFilePath();
     }
     platform::TimerHandle quitTimer;
     if (quitAfterSeconds)

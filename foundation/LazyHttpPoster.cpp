@@ -13,8 +13,13 @@
 namespace foundation {
 
 LazyHttpPoster::LazyHttpPoster(const QString& folder, LogManager& logger, platform::Scheduler& scheduler)
-    : modulePath_(QDir(folder).filePath(QString::fromLatin1(http::kFileName))), logger_(logger), scheduler_(scheduler)
+    : modulePath_(modulePathIn(folder)), logger_(logger), scheduler_(scheduler)
 {
+}
+
+QString LazyHttpPoster::modulePathIn(const QString& folder)
+{
+    return QDir(folder).filePath(QString::fromLatin1(http::kFileName));
 }
 
 LazyHttpPoster::~LazyHttpPoster() = default;
@@ -24,7 +29,7 @@ void LazyHttpPoster::post(HttpPostRequest request, std::function<void(HttpPostRe
     if (!tried_) {
         tried_ = true;
         QString problem;
-        poster_ = load(problem);
+        poster_ = loadModule(modulePath_, problem);
         if (!poster_)
             logger_.log(QStringLiteral("⚠️ HTTP module not loaded, so outside requests fail: ") +
                         platform::escapedForLog(problem));
@@ -41,9 +46,9 @@ void LazyHttpPoster::post(HttpPostRequest request, std::function<void(HttpPostRe
     });
 }
 
-std::unique_ptr<HttpPoster> LazyHttpPoster::load(QString& problem) const
+std::unique_ptr<HttpPoster> LazyHttpPoster::loadModule(const QString& modulePath, QString& problem)
 {
-    auto opened = platform::openVerifiedModule(modulePath_, QByteArray(http::kBuiltDigest), "ambrel_http");
+    auto opened = platform::openVerifiedModule(modulePath, QByteArray(http::kBuiltDigest), "ambrel_http");
     if (!opened) {
         const platform::VerifiedModuleFailure& failure = opened.error();
         switch (failure.kind) {
@@ -51,10 +56,10 @@ std::unique_ptr<HttpPoster> LazyHttpPoster::load(QString& problem) const
             problem = failure.detail;
             break;
         case platform::VerifiedModuleFailure::Kind::changed:
-            problem = modulePath_ + QStringLiteral(" is not the one this program was built with");
+            problem = modulePath + QStringLiteral(" is not the one this program was built with");
             break;
         case platform::VerifiedModuleFailure::Kind::notLoadable:
-            problem = modulePath_ + QStringLiteral(": ") + failure.detail;
+            problem = modulePath + QStringLiteral(": ") + failure.detail;
             break;
         }
         return nullptr;
@@ -62,11 +67,11 @@ std::unique_ptr<HttpPoster> LazyHttpPoster::load(QString& problem) const
     void* handle = opened.value();
     const auto factory = reinterpret_cast<http::Factory>(::dlsym(handle, http::kFactorySymbol));
     if (!factory) {
-        problem = modulePath_ + QStringLiteral(" has no ") + QString::fromLatin1(http::kFactorySymbol);
+        problem = modulePath + QStringLiteral(" has no ") + QString::fromLatin1(http::kFactorySymbol);
         return nullptr;
     }
     std::unique_ptr<HttpPoster> poster(factory());
-    if (!poster) problem = modulePath_ + QStringLiteral(" made no poster");
+    if (!poster) problem = modulePath + QStringLiteral(" made no poster");
     return poster;
 }
 

@@ -36,10 +36,12 @@ public:
     // Interface: HttpPoster
     void post(HttpPostRequest request, std::function<void(HttpPostReply)> done) override;
 
-private:
-    // The module's poster, or null (and why) when the module cannot be used.
-    std::unique_ptr<HttpPoster> load(QString& problem) const;
+    // The poster of the module at modulePath, or null (and why) when the module cannot be used.
+    static std::unique_ptr<HttpPoster> loadModule(const QString& modulePath, QString& problem);
+    // Where the module lies in folder.
+    static QString modulePathIn(const QString& folder);
 
+private:
     const QString modulePath_;
     LogManager& logger_;
     platform::Scheduler& scheduler_;
