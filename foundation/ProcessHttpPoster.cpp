@@ -129,10 +129,12 @@ ProcessHttpPoster::ProcessHttpPoster(QString program, platform::Scheduler& sched
 
 ProcessHttpPoster::~ProcessHttpPoster()
 {
-    for (auto& [id, transfer] : transfers_) {
-        transfer->process->disconnect();
-        transfer->process->kill();
-        transfer->process->waitForFinished(1000);
+    for (auto& [id, transfer] : transfers_)
+        ending_.push_back(std::move(transfer->process));
+    for (const auto& process : ending_) {
+        process->disconnect();
+        process->kill();
+        process->waitForFinished(1000);
     }
 }
 
@@ -187,13 +189,19 @@ void ProcessHttpPoster::finish(quint64 id, HttpPostReply reply)
     if (it == transfers_.end()) return;
     std::unique_ptr<Transfer> transfer = std::move(it->second);
     transfers_.erase(it);
-    // Called from the process's own signals: it goes once they have returned, and once it has ended.
-    QProcess* process = transfer->process.release();
+    // Called from the process's own signals: it goes once they have returned and it has ended, and with the poster
+    // at the latest.
+    QProcess* process = transfer->process.get();
+    ending_.push_back(std::move(transfer->process));
     process->disconnect();
+    const auto letGo = [this, process, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired()) return;
+        std::erase_if(ending_, [process](const std::unique_ptr<QProcess>& kept) { return kept.get() == process; });
+    };
     if (process->state() == QProcess::NotRunning) {
-        process->deleteLater();
+        scheduler_.post(letGo);
     } else {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        QObject::connect(process, &QProcess::finished, process, [this, letGo] { scheduler_.post(letGo); });
         process->kill();
     }
     // Later, as a transfer's completion always is, and not once the poster has gone.

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QProcess;
 
@@ -57,6 +58,8 @@ private:
     QString program_;
     platform::Scheduler& scheduler_;
     std::map<quint64, std::unique_ptr<Transfer>> transfers_;
+    // Children whose transfer is over, until they have ended.
+    std::vector<std::unique_ptr<QProcess>> ending_;
     quint64 lastId_ = 0;
     // Held while the poster lives; completions still queued check it.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
