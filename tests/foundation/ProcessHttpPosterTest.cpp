@@ -1,10 +1,9 @@
 #include "foundation/ProcessHttpPoster.h"
 
 #include "platform/ManualScheduler.h"
+#include "support/EventLoopWait.h"
 #include "support/TempHome.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 
 #include <gtest/gtest.h>
@@ -75,16 +74,10 @@ TEST(ProcessHttpPosterCodecTest, RefusesWhatIsNotAWholeEncoding)
     EXPECT_FALSE(ProcessHttpPoster::decodeReply(reply.chopped(1)).has_value());
 }
 
-// The children are real processes: the test waits for the completion it needs, long enough for a loaded machine.
+// The children are real processes: the tests wait for the completion they need.
 bool waitFor(platform::ManualScheduler& scheduler, const std::function<bool()>& done)
 {
-    const QDeadlineTimer deadline(60000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        scheduler.runPending();
-    }
-    return true;
+    return testing_support::turnEventsUntil(done, &scheduler);
 }
 
 QString script(const testing_support::TempHome& home, const QString& name, const QByteArray& body)

@@ -4,9 +4,7 @@
 #include "foundation/LoopbackHttpServer.h"
 #include "foundation/ProcessHttpPoster.h"
 #include "platform/ManualScheduler.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
+#include "support/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +23,8 @@ TEST(ChildProcessesEndToEndTest, APostGoesOutFromTheChildAndItsReplyComesBackWho
     std::optional<foundation::HttpPostReply> reply;
     poster.post(request, [&reply](foundation::HttpPostReply r) { reply = std::move(r); });
 
-    // The child is a real process: waited for, long enough for a loaded machine.
-    const QDeadlineTimer deadline(60000);
-    while (!reply && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        scheduler.runPending();
-    }
-    ASSERT_TRUE(reply.has_value());
+    // The child is a real process: waited for.
+    ASSERT_TRUE(testing_support::turnEventsUntil([&reply] { return reply.has_value(); }, &scheduler));
     EXPECT_EQ(reply->status, 201) << reply->errorText.toStdString();
     EXPECT_EQ(reply->body, QByteArray("accep")) << "cut at the request's bound";
     EXPECT_TRUE(reply->bodyWasCut);

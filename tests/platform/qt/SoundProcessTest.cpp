@@ -2,10 +2,9 @@
 
 #include "fakes/FakeAudioPlayer.h"
 #include "platform/ManualScheduler.h"
+#include "support/EventLoopWait.h"
 #include "support/TempHome.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QUrl>
@@ -134,16 +133,8 @@ TEST(SoundServerTest, ASoundWithNoPlayerFailsWithTheMediaProblem)
     }
 }
 
-// Children are real processes: the test waits for what it needs to see, long enough for a loaded machine.
-template <typename Done> bool waitFor(Done done)
-{
-    const QDeadlineTimer deadline(60000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+// Children are real processes: the tests wait for what they need to see.
+using testing_support::turnEventsUntil;
 
 class SoundProcessTest : public ::testing::Test {
 protected:
@@ -199,15 +190,15 @@ TEST_F(SoundProcessTest, SoundsPlayInAChildThatEndsAfterThemAndComesBackForTheNe
     EXPECT_TRUE(first->isPlaying());
     const auto failing = player(QStringLiteral("fails.wav"), failures);
     failing->play();
-    ASSERT_TRUE(waitFor([&] { return !failures.isEmpty(); }));
+    ASSERT_TRUE(turnEventsUntil([&] { return !failures.isEmpty(); }));
     EXPECT_EQ(failures, QStringList{QStringLiteral("decoder rejected the file")});
     EXPECT_FALSE(failing->isPlaying());
     EXPECT_EQ(startCount(), 1) << "one child for both";
 
-    ASSERT_TRUE(waitFor([&] { return !first->isPlaying(); })) << "the child says when nothing plays";
+    ASSERT_TRUE(turnEventsUntil([&] { return !first->isPlaying(); })) << "the child says when nothing plays";
     const auto next = player(QStringLiteral("short.wav"), failures);
     next->play();
-    ASSERT_TRUE(waitFor([&] { return startCount() == 2; })) << "the next sound starts a child again";
+    ASSERT_TRUE(turnEventsUntil([&] { return startCount() == 2; })) << "the next sound starts a child again";
     EXPECT_EQ(failures.size(), 1);
     EXPECT_TRUE(log_.isEmpty()) << log_.join(QLatin1Char('\n')).toStdString();
 }
@@ -219,7 +210,7 @@ TEST_F(SoundProcessTest, AChildThatDiesFailsItsSoundsIsToldOnceAndIsStartedAgain
     playing->play();
     const auto crashing = player(QStringLiteral("crash.wav"), failures);
     crashing->play();
-    ASSERT_TRUE(waitFor([&] { return failures.size() == 2; }));
+    ASSERT_TRUE(turnEventsUntil([&] { return failures.size() == 2; }));
     EXPECT_EQ(failures, (QStringList{QStringLiteral("the sound process stopped (it crashed)"),
                                      QStringLiteral("the sound process stopped (it crashed)")}));
     EXPECT_EQ(log_, QStringList{QStringLiteral("🔇 Sounds: the sound process stopped (it crashed)")});
@@ -227,7 +218,7 @@ TEST_F(SoundProcessTest, AChildThatDiesFailsItsSoundsIsToldOnceAndIsStartedAgain
 
     playing->play();
     EXPECT_TRUE(playing->isPlaying());
-    ASSERT_TRUE(waitFor([&] { return startCount() == 2; }));
+    ASSERT_TRUE(turnEventsUntil([&] { return startCount() == 2; }));
     playing->stop();
     EXPECT_FALSE(playing->isPlaying());
 }
@@ -247,7 +238,7 @@ TEST(SoundProcessStartTest, AProgramThatCannotStartFailsTheSound)
     ASSERT_TRUE(made->load(file.fileName()));
     made->setFailureHandler([&failures](const QString& description) { failures << description; });
     made->play();
-    ASSERT_TRUE(waitFor([&] { return !failures.isEmpty(); }));
+    ASSERT_TRUE(turnEventsUntil([&] { return !failures.isEmpty(); }));
     EXPECT_TRUE(failures.first().startsWith(QStringLiteral("the sound process"))) << failures.first().toStdString();
     EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
