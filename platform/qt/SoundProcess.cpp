@@ -74,6 +74,20 @@ namespace {
 
 using soundprocess::Line;
 
+// Adds what arrived to pending and hands each whole line, without its newline, to line; a start of a line longer
+// than any line of ours is dropped.
+void takeLines(QByteArray& pending, const QByteArray& arrived, const std::function<void(const QByteArray&)>& line)
+{
+    pending += arrived;
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QByteArray text = pending.left(end);
+        pending.remove(0, end + 1);
+        line(text);
+    }
+    if (pending.size() > soundprocess::kMaxLine) pending.clear();
+}
+
 class SoundProcessClient {
 public:
     SoundProcessClient(QString program, std::function<void(const QString&)> log)
@@ -175,14 +189,9 @@ private:
 
     void read(Child& child)
     {
-        child.pending += child.process->readAllStandardOutput();
-        qsizetype end;
-        while ((end = child.pending.indexOf('\n')) >= 0) {
-            const std::optional<Line> line = soundprocess::decode(child.pending.left(end));
-            child.pending.remove(0, end + 1);
-            if (line) take(child, *line);
-        }
-        if (child.pending.size() > soundprocess::kMaxLine) child.pending.clear();
+        takeLines(child.pending, child.process->readAllStandardOutput(), [this, &child](const QByteArray& text) {
+            if (const std::optional<Line> line = soundprocess::decode(text)) take(child, *line);
+        });
     }
 
     void take(Child& child, const Line& line)
@@ -363,13 +372,7 @@ int runSoundServer(AudioPlayerFactory makePlayer, std::function<QString()> media
             QCoreApplication::quit();
             return;
         }
-        pending.append(buffer, got);
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            server.receive(pending.left(end));
-            pending.remove(0, end + 1);
-        }
-        if (pending.size() > soundprocess::kMaxLine) pending.clear();
+        takeLines(pending, QByteArray(buffer, got), [&server](const QByteArray& line) { server.receive(line); });
     });
     return QCoreApplication::exec();
 }
