@@ -8,6 +8,7 @@
 #include "app/MenuBarExtra.h"
 #include "app/OverlayAlertPresentation.h"
 #include "app/ProcessServices.h"
+#include "app/RestingMainThread.h"
 #include "app/SettingsReset.h"
 #include "app/SettingsScene.h"
 #include "app/TestProbe.h"
@@ -18,12 +19,14 @@
 #include "foundation/ProcessWide.h"
 #include "platform/LogEscaping.h"
 #include "platform/MainThreadWaits.h"
+#include "platform/linux/WorkerThreadCore.h"
 #include "platform/qt/MenuBarStripStatusBar.h"
 #include "platform/qt/UserDefaultsFileWatcher.h"
 #include "ui/kit/AnimationClock.h"
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QUrl>
@@ -225,6 +228,16 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
                 });
             afterFirstFrame.releaseAfter(kLongestWaitForTheFirstIconFrame);
         }
+        // From the first frame on, the main thread shares the workers' core whenever only the bar is shown.
+        RestingMainThread resting([](bool atRest) { platform::keepThreadWithWorkers(atRest); });
+        if (strip)
+            afterFirstFrame.add([watch = QPointer<RestingMainThread>(&resting), strip] {
+                if (!watch) return;
+                watch->setMenuBarWindow(strip->widget()->windowHandle());
+                watch->start();
+            });
+        else
+            resting.start();
 
         if (instance)
             QObject::connect(instance, &SingleInstance::requestReceived, &delegate,

@@ -2,7 +2,9 @@
 // health read and one live sample (registry + SMC), as the service runs them.
 // Each iteration waits for the reads to land, as the main loop would see them.
 // CPU time is measured over the whole process, so the worker threads of the
-// service's reads, the SMC and the logger count too.
+// service's reads, the SMC and the logger count too. The threads are held as the
+// app holds them at rest, when its polls run: the workers on one core and the
+// main thread with them.
 
 #include "battery/BatteryService.h"
 
@@ -13,7 +15,9 @@
 #include "foundation/LogManager.h"
 #include "foundation/SMCService.h"
 #include "platform/ManualScheduler.h"
+#include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/WorkerThreadCore.h"
 #include "platform/sim/SimPowerSources.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimSmcUserClient.h"
@@ -47,6 +51,22 @@ QByteArray littleEndian16(int value)
     bytes.append(static_cast<char>((value >> 8) & 0xFF));
     return bytes;
 }
+
+// The app's threads at rest, for the life of one benchmark's machine: made before its queues start.
+struct AtRest {
+    AtRest()
+    {
+        platform::keepWorkerThreadsOnOneCore();
+        platform::keepThreadWithWorkers(true);
+    }
+    ~AtRest()
+    {
+        platform::keepThreadWithWorkers(false);
+        platform::SerialQueue::setWorkerCore(std::nullopt);
+    }
+    AtRest(const AtRest&) = delete;
+    AtRest& operator=(const AtRest&) = delete;
+};
 
 // Local times as the application takes them: in the system's zone, held in memory.
 const QTimeZone& systemZone()
@@ -171,6 +191,7 @@ struct FakeMacMachine {
         powerSources.setBatteryTemperature(30.0 + 182.0 / 256.0);
     }
 
+    AtRest rest;
     QTemporaryDir home;
     platform::ManualScheduler scheduler;
     FakePowerSources powerSources;
@@ -194,6 +215,7 @@ struct SimulatedMachine {
         return machine ? std::move(machine).value() : std::make_unique<sim::Machine>();
     }
 
+    AtRest rest;
     QTemporaryDir home;
     platform::ManualScheduler scheduler;
     sim::InProcessChannel channel{defaultMachine()};

@@ -2,9 +2,19 @@
 
 #include "platform/SerialQueue.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 namespace platform {
+
+namespace {
+
+#if defined(__linux__)
+// The cores the process could use when the workers' core was chosen: where a released thread may run again.
+std::optional<cpu_set_t> gAllowedAtChoice;
+#endif
+
+} // namespace
 
 std::optional<int> workerCoreAmong(const std::vector<int>& allowed, int current)
 {
@@ -34,7 +44,29 @@ std::optional<int> coreForWorkerThreads()
 
 void keepWorkerThreadsOnOneCore()
 {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) gAllowedAtChoice = set;
+#endif
     SerialQueue::setWorkerCore(coreForWorkerThreads());
+}
+
+void keepThreadWithWorkers(bool keep)
+{
+#if defined(__linux__)
+    const std::optional<int> core = SerialQueue::workerCore();
+    if (!core || !gAllowedAtChoice || *core >= CPU_SETSIZE) return;
+    cpu_set_t set = *gAllowedAtChoice;
+    if (keep) {
+        CPU_ZERO(&set);
+        CPU_SET(*core, &set);
+    }
+    // Refused (the core was taken from the process since), the thread stays where it is.
+    ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
+#else
+    static_cast<void>(keep);
+#endif
 }
 
 } // namespace platform

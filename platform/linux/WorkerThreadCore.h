@@ -12,6 +12,12 @@ namespace platform {
 // held back. Call it first in main(), before any queue starts.
 void keepWorkerThreadsOnOneCore();
 
+// Holds the calling thread to the workers' core (keep), or lets it run again on every core the process could use
+// when keepWorkerThreadsOnOneCore() chose (not keep). For the main thread while the app rests: its wakes and the
+// workers' then hand over on one core, where waking a thread on an idle core of its own costs several times more.
+// Nothing before that choice, or when there was none (a single core).
+void keepThreadWithWorkers(bool keep);
+
 // The core for them: the next one the process may use after the one the calling thread runs on (that is where
 // the main thread starts, and mostly stays), wrapping round; none when the process may use a single core.
 std::optional<int> coreForWorkerThreads();

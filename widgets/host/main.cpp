@@ -13,6 +13,7 @@
 #include "platform/factory/PlatformFactory.h"
 #include "platform/linux/GlibcMallocTuning.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
+#include "platform/linux/WorkerThreadCore.h"
 #include "platform/qt/UnsupportedWindowNotes.h"
 #include "widgets/host/ControlServer.h"
 #include "widgets/host/DesktopWindow.h"
@@ -95,6 +96,11 @@ int serve(QStringList args)
     // It runs as long as the desktop does, like the app: the same fixed mmap threshold and few arenas keep freed
     // memory from lingering.
     platform::tuneMallocForALongRunningProcess();
+    // No one waits on the desktop's pictures, drawn a few at a time: the host's threads (the ones made from here on
+    // inherit it) keep to one core, where each hand-over between them is a switch on that core instead of the wake
+    // of an idle one.
+    platform::keepWorkerThreadsOnOneCore();
+    platform::keepThreadWithWorkers(true);
     // Qt's shared pool, where every picture is painted (paintOnPooledThread), would start one thread per core and
     // end each after 30 s idle, so a picture painted now and then would make new ones every time; one, kept, paints
     // them all.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <future>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using platform::SerialQueue;
@@ -99,6 +100,39 @@ TEST_F(WorkerThreadCoreTest, KeepingWorkersOnOneCoreSetsTheQueuesCore)
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), *core), allowed.end());
     SerialQueue queue(QStringLiteral("io.tarnwick.ambrel.test.kept"));
     EXPECT_EQ(coresOfQueueThread(queue), std::vector<int>{*core});
+}
+
+// The cores the calling thread may run on.
+std::vector<int> coresOfThisThread()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ::pthread_getaffinity_np(::pthread_self(), sizeof set, &set);
+    return coresOf(set);
+}
+
+TEST_F(WorkerThreadCoreTest, AThreadKeptWithTheWorkersRunsOnTheirCoreAndIsReleasedToEveryCoreAgain)
+{
+    const std::vector<int> allowed = allowedCores();
+    if (allowed.size() < 2) GTEST_SKIP() << "one core: nothing to share";
+    // On a thread of its own, so the test's main thread keeps its cores whatever fails.
+    std::thread([&] {
+        platform::keepWorkerThreadsOnOneCore();
+        const std::optional<int> core = SerialQueue::workerCore();
+        ASSERT_TRUE(core);
+        platform::keepThreadWithWorkers(true);
+        EXPECT_EQ(coresOfThisThread(), std::vector<int>{*core});
+        EXPECT_EQ(::sched_getcpu(), *core) << "moved at once, not at its next wake";
+        platform::keepThreadWithWorkers(true);
+        EXPECT_EQ(coresOfThisThread(), std::vector<int>{*core});
+        platform::keepThreadWithWorkers(false);
+        EXPECT_EQ(coresOfThisThread(), allowed) << "back on the cores the process had when the core was chosen";
+
+        // Without a chosen core there is nothing to share: the thread stays where it may run.
+        SerialQueue::setWorkerCore(std::nullopt);
+        platform::keepThreadWithWorkers(true);
+        EXPECT_EQ(coresOfThisThread(), allowed);
+    }).join();
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+#include "app/RestingMainThread.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+
+#include <algorithm>
+
+namespace app {
+
+RestingMainThread::RestingMainThread(std::function<void(bool)> resting) : report_(std::move(resting)) {}
+
+RestingMainThread::~RestingMainThread()
+{
+    if (started_) qApp->removeEventFilter(this);
+}
+
+void RestingMainThread::start()
+{
+    if (started_) return;
+    started_ = true;
+    qApp->installEventFilter(this);
+    update();
+}
+
+bool RestingMainThread::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWindowType() &&
+        counts(static_cast<QWindow*>(watched))) {
+        if (type == QEvent::Show) {
+            // Before the window's first frame, so its drawing already runs free.
+            tell(false);
+        } else if (!updatePosted_) {
+            // The window reads as hidden once its hide has finished; one count for the hides that come together.
+            updatePosted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                updatePosted_ = false;
+                update();
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RestingMainThread::update()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    const bool anyShown =
+        std::any_of(windows.cbegin(), windows.cend(), [this](QWindow* w) { return counts(w) && w->isVisible(); });
+    tell(!anyShown);
+}
+
+void RestingMainThread::tell(bool resting)
+{
+    if (resting == resting_ && reported_) return;
+    resting_ = resting;
+    reported_ = true;
+    if (report_) report_(resting);
+}
+
+} // namespace app
