@@ -32,6 +32,12 @@ void holdToWorkerCore()
     CPU_SET(core, &cores);
     // Refused (the core was taken from the process since), the thread stays where the kernel put it.
     ::pthread_setaffinity_np(::pthread_self(), sizeof cores, &cores);
+    // As batch work a worker woken by a thread of its core waits for that thread's turn to end instead of cutting
+    // it short, so a hand-over costs each side one switch. Only from the default policy, never over one chosen.
+    if (::sched_getscheduler(0) == SCHED_OTHER) {
+        const sched_param none{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
+    }
 #endif
 }
 

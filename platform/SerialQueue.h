@@ -60,8 +60,9 @@ public:
     // True inside one of the queue's tasks: on its worker thread, or in a sync() run on the caller's thread.
     bool isCurrent() const;
 
-    // The core that the thread of every queue started from now on is held to; none (the default) leaves each
-    // where the kernel puts it. Threads already running stay where they are.
+    // The core that the thread of every queue started from now on is held to, as batch work (SCHED_BATCH, unless
+    // the process runs under a policy of its own); none (the default) leaves each where the kernel puts it. Threads
+    // already running stay where they are.
     static void setWorkerCore(std::optional<int> core);
     static std::optional<int> workerCore();
 

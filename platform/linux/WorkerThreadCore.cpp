@@ -12,6 +12,8 @@ namespace {
 #if defined(__linux__)
 // The cores the process could use when the workers' core was chosen: where a released thread may run again.
 std::optional<cpu_set_t> gAllowedAtChoice;
+// The process's policy then: a kept thread runs as batch work only when it was the default.
+int gPolicyAtChoice = SCHED_OTHER;
 #endif
 
 } // namespace
@@ -48,6 +50,7 @@ void keepWorkerThreadsOnOneCore()
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0) gAllowedAtChoice = set;
+    gPolicyAtChoice = ::sched_getscheduler(0);
 #endif
     SerialQueue::setWorkerCore(coreForWorkerThreads());
 }
@@ -64,6 +67,11 @@ void keepThreadWithWorkers(bool keep)
     }
     // Refused (the core was taken from the process since), the thread stays where it is.
     ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
+    // Kept, it runs as batch work as the workers do: neither side of a hand-over cuts the other's turn short.
+    if (gPolicyAtChoice == SCHED_OTHER) {
+        const sched_param none{};
+        ::pthread_setschedparam(::pthread_self(), keep ? SCHED_BATCH : SCHED_OTHER, &none);
+    }
 #else
     static_cast<void>(keep);
 #endif

@@ -8,14 +8,16 @@ namespace platform {
 // Holds the threads of the process's serial queues to one core (SerialQueue::setWorkerCore). A menu-bar process
 // idles nearly all day, and its workers wake a few times a minute each: left to the kernel, each stays on a core
 // of its own and every wake-up finds that core asleep and its caches cold, where on one shared core the same
-// wake-ups cost about a quarter less. The main thread stays free to run anywhere, so what a user waits for is not
-// held back. Call it first in main(), before any queue starts.
+// wake-ups cost about a quarter less. The main thread stays free to run anywhere while a window is shown, so what a
+// user waits for is not held back (keepThreadWithWorkers). Call it first in main(), before any queue starts.
 void keepWorkerThreadsOnOneCore();
 
 // Holds the calling thread to the workers' core (keep), or lets it run again on every core the process could use
 // when keepWorkerThreadsOnOneCore() chose (not keep). For the main thread while the app rests: its wakes and the
 // workers' then hand over on one core, where waking a thread on an idle core of its own costs several times more.
-// Nothing before that choice, or when there was none (a single core).
+// Kept, it also runs as batch work, as the workers do, so neither side of a hand-over cuts the other's turn short;
+// released, under the default policy again (a process started under another policy keeps it). Nothing before that
+// choice, or when there was none (a single core).
 void keepThreadWithWorkers(bool keep);
 
 // The core for them: the next one the process may use after the one the calling thread runs on (that is where

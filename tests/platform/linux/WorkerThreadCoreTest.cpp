@@ -46,6 +46,14 @@ std::vector<int> coresOfQueueThread(SerialQueue& queue)
     return cores.get_future().get();
 }
 
+// The scheduling policy of the thread of a queue (not sync(): on an idle queue that runs on the caller).
+int policyOfQueueThread(SerialQueue& queue)
+{
+    std::promise<int> policy;
+    queue.async([&] { policy.set_value(::sched_getscheduler(0)); });
+    return policy.get_future().get();
+}
+
 class WorkerThreadCoreTest : public ::testing::Test {
 protected:
     void TearDown() override { SerialQueue::setWorkerCore(std::nullopt); }
@@ -64,6 +72,8 @@ TEST_F(WorkerThreadCoreTest, QueuesStartedAfterTheChoiceRunOnTheCoreAndEarlierOn
     SerialQueue after(QStringLiteral("io.tarnwick.ambrel.test.after"));
     EXPECT_EQ(coresOfQueueThread(after), std::vector<int>{allowed.back()});
     EXPECT_EQ(coresOfQueueThread(before), allowed);
+    EXPECT_EQ(policyOfQueueThread(after), SCHED_BATCH) << "a worker woken by a thread of its core lets its turn end";
+    EXPECT_EQ(policyOfQueueThread(before), SCHED_OTHER);
 
     SerialQueue::setWorkerCore(std::nullopt);
     SerialQueue free(QStringLiteral("io.tarnwick.ambrel.test.free"));
@@ -123,10 +133,12 @@ TEST_F(WorkerThreadCoreTest, AThreadKeptWithTheWorkersRunsOnTheirCoreAndIsReleas
         platform::keepThreadWithWorkers(true);
         EXPECT_EQ(coresOfThisThread(), std::vector<int>{*core});
         EXPECT_EQ(::sched_getcpu(), *core) << "moved at once, not at its next wake";
+        EXPECT_EQ(::sched_getscheduler(0), SCHED_BATCH) << "as the workers run";
         platform::keepThreadWithWorkers(true);
         EXPECT_EQ(coresOfThisThread(), std::vector<int>{*core});
         platform::keepThreadWithWorkers(false);
         EXPECT_EQ(coresOfThisThread(), allowed) << "back on the cores the process had when the core was chosen";
+        EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER) << "and cutting in again where it is woken";
 
         // Without a chosen core there is nothing to share: the thread stays where it may run.
         SerialQueue::setWorkerCore(std::nullopt);
