@@ -25,21 +25,34 @@ void RestingMainThread::start()
 bool RestingMainThread::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWindowType() &&
-        counts(static_cast<QWindow*>(watched))) {
-        if (type == QEvent::Show) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+        // A press on the bar builds the dropdown before showing it: that work runs free too, and if no window
+        // follows, the count after it rests again.
+        if (resting_) {
+            tell(false);
+            postUpdate();
+        }
+    } else if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWindowType() &&
+               counts(static_cast<QWindow*>(watched))) {
+        if (type == QEvent::Show)
             // Before the window's first frame, so its drawing already runs free.
             tell(false);
-        } else if (!updatePosted_) {
-            // The window reads as hidden once its hide has finished; one count for the hides that come together.
-            updatePosted_ = true;
-            QTimer::singleShot(0, this, [this] {
-                updatePosted_ = false;
-                update();
-            });
-        }
+        else
+            // The window reads as hidden once its hide has finished.
+            postUpdate();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void RestingMainThread::postUpdate()
+{
+    // One count for the events that come together.
+    if (updatePosted_) return;
+    updatePosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        updatePosted_ = false;
+        update();
+    });
 }
 
 void RestingMainThread::update()

@@ -11,8 +11,9 @@ namespace app {
 // Tells whether the app rests: no window of it is shown but the menu bar's. At rest the main thread only wakes for
 // the timers and the workers' results, and holding it to the workers' core then makes each hand-over a switch on
 // one core instead of a wake of an idle one (see keepThreadWithWorkers); as soon as a window shows (the dropdown,
-// settings, an alert's overlay) it runs anywhere again, so nothing a user waits for shares a core with the reads.
-// Watches the windows' shows and hides through an application-wide event filter. Main thread only.
+// settings, an alert's overlay) or the user presses a button or a key, it runs anywhere again, so nothing a user
+// waits for shares a core with the reads. Watches the windows' shows and hides and the presses through an
+// application-wide event filter. Main thread only.
 class RestingMainThread final : public QObject {
 public:
     // resting(true) when the app comes to rest, resting(false) when a window shows; the first call comes from start().
@@ -33,6 +34,7 @@ protected:
 private:
     bool counts(const QWindow* window) const { return window && window->isTopLevel() && window != menuBar_; }
     void update();
+    void postUpdate();
     void tell(bool resting);
 
     std::function<void(bool)> report_;

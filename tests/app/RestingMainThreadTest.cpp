@@ -1,6 +1,7 @@
 #include "app/RestingMainThread.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,26 @@ TEST_F(RestingMainThreadTest, RestsWhileOnlyTheBarIsShownAndWakesForAnyOtherWind
     child.show();
     settle();
     EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(RestingMainThreadTest, APressOnTheBarWakesItForTheWorkThatFollowsAndRestsAgainIfNoWindowShows)
+{
+    watch.start();
+    const QPointF at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &press);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false})) << "free while the press is handled";
+    settle();
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true})) << "the press opened nothing";
+
+    // A press whose handling shows a window keeps it free.
+    QWidget dropdown;
+    QCoreApplication::sendEvent(&bar, &press);
+    dropdown.show();
+    settle();
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(watch.isResting());
 }
 
 TEST_F(RestingMainThreadTest, AWindowDestroyedWhileShownEndsItsPart)
