@@ -22,25 +22,6 @@ thread_local const CurrentQueue* tCurrent = nullptr;
 
 std::atomic<int> gWorkerCore{-1};
 
-void holdToWorkerCore()
-{
-#if defined(__linux__)
-    const int core = gWorkerCore.load(std::memory_order_relaxed);
-    if (core < 0 || core >= CPU_SETSIZE) return;
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    CPU_SET(core, &cores);
-    // Refused (the core was taken from the process since), the thread stays where the kernel put it.
-    ::pthread_setaffinity_np(::pthread_self(), sizeof cores, &cores);
-    // As batch work a worker woken by a thread of its core waits for that thread's turn to end instead of cutting
-    // it short, so a hand-over costs each side one switch. Only from the default policy, never over one chosen.
-    if (::sched_getscheduler(0) == SCHED_OTHER) {
-        const sched_param none{};
-        ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
-    }
-#endif
-}
-
 class CurrentScope {
 public:
     explicit CurrentScope(const SerialQueue::State* queue) : entry_{queue, tCurrent} { tCurrent = &entry_; }
@@ -125,7 +106,7 @@ void SerialQueue::shareWorkerThread(const std::vector<QString>& labels, const QB
 void SerialQueue::Lane::run()
 {
     ::pthread_setname_np(::pthread_self(), name.constData());
-    holdToWorkerCore();
+    holdCallingThreadToWorkerCore();
     std::unique_lock lock(mutex);
     for (;;) {
         auto next = entries.end();
@@ -276,6 +257,25 @@ QByteArray threadNameFor(const QString& label)
     static constexpr QLatin1StringView kCommonPrefix("io.tarnwick.ambrel.");
     const QString name = label.startsWith(kCommonPrefix) ? label.mid(kCommonPrefix.size()) : label;
     return name.toUtf8().left(15);
+}
+
+void SerialQueue::holdCallingThreadToWorkerCore()
+{
+#if defined(__linux__)
+    const int core = gWorkerCore.load(std::memory_order_relaxed);
+    if (core < 0 || core >= CPU_SETSIZE) return;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(core, &cores);
+    // Refused (the core was taken from the process since), the thread stays where the kernel put it.
+    ::pthread_setaffinity_np(::pthread_self(), sizeof cores, &cores);
+    // As batch work a worker woken by a thread of its core waits for that thread's turn to end instead of cutting
+    // it short, so a hand-over costs each side one switch. Only from the default policy, never over one chosen.
+    if (::sched_getscheduler(0) == SCHED_OTHER) {
+        const sched_param none{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
+    }
+#endif
 }
 
 void SerialQueue::setWorkerCore(std::optional<int> core)

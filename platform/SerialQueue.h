@@ -65,6 +65,8 @@ public:
     // already running stay where they are.
     static void setWorkerCore(std::optional<int> core);
     static std::optional<int> workerCore();
+    // Holds the calling thread to that core as a queue's thread is held; nothing when there is none.
+    static void holdCallingThreadToWorkerCore();
 
     // Queues made from now on with one of labels share one worker thread, named threadName, for the rest of the
     // process. For queues whose tasks are short and are often handed work at the same moment; a task that waits

@@ -58,19 +58,17 @@ void keepWorkerThreadsOnOneCore()
 void keepThreadWithWorkers(bool keep)
 {
 #if defined(__linux__)
-    const std::optional<int> core = SerialQueue::workerCore();
-    if (!core || !gAllowedAtChoice || *core >= CPU_SETSIZE) return;
-    cpu_set_t set = *gAllowedAtChoice;
+    if (!gAllowedAtChoice) return;
     if (keep) {
-        CPU_ZERO(&set);
-        CPU_SET(*core, &set);
+        SerialQueue::holdCallingThreadToWorkerCore();
+        return;
     }
+    if (!SerialQueue::workerCore()) return;
     // Refused (the core was taken from the process since), the thread stays where it is.
-    ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
-    // Kept, it runs as batch work as the workers do: neither side of a hand-over cuts the other's turn short.
+    ::pthread_setaffinity_np(::pthread_self(), sizeof *gAllowedAtChoice, &*gAllowedAtChoice);
     if (gPolicyAtChoice == SCHED_OTHER) {
         const sched_param none{};
-        ::pthread_setschedparam(::pthread_self(), keep ? SCHED_BATCH : SCHED_OTHER, &none);
+        ::pthread_setschedparam(::pthread_self(), SCHED_OTHER, &none);
     }
 #else
     static_cast<void>(keep);
