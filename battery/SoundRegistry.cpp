@@ -4,7 +4,6 @@
 #include "battery/StdoutLine.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QSet>
 
 namespace battery {
 
@@ -41,10 +40,16 @@ SoundRegistry::SoundRegistry(SoundResources resources, CustomSoundManager& custo
     write(QStringLiteral("🎵 Initializing SoundRegistry..."));
     // The folder is listed once for every category (the start-up makes the registry before the menu-bar icon is
     // drawn); mp3 files first, so an mp3 wins over a wav file of the same name.
-    const QStringList paths = resources_.urlsForResources({QStringLiteral("mp3"), QStringLiteral("wav")});
+    // Each file's name is taken apart once: the start-up makes the registry before the icon is drawn.
+    QHash<QString, QString> files;
+    for (const QString& path : resources_.urlsForResources({QStringLiteral("mp3"), QStringLiteral("wav")})) {
+        const QFileInfo info(path);
+        const QString name = info.completeBaseName();
+        if (!files.contains(name)) files.insert(name, info.fileName());
+    }
     for (const SoundCategory category : allSoundCategories) {
         if (category == SoundCategory::custom) continue;
-        const std::vector<AlertSound> builtIn = builtInSounds(category, paths);
+        const std::vector<AlertSound> builtIn = builtInSounds(category, files);
         write(QStringLiteral("📁 Category ") + displayName(category) + QStringLiteral(": loaded ") +
               QString::number(builtIn.size()) + QStringLiteral(" sounds"));
         sounds.insert(sounds.end(), builtIn.begin(), builtIn.end());
@@ -101,24 +106,16 @@ AlertSound SoundRegistry::defaultLowBatterySound(std::int64_t threshold) const
     return AlertSound::noSound();
 }
 
-std::vector<AlertSound> SoundRegistry::builtInSounds(SoundCategory category, const QStringList& paths) const
+std::vector<AlertSound> SoundRegistry::builtInSounds(SoundCategory category, const QHash<QString, QString>& files) const
 {
-    QSet<QString> resourceNames;
-    for (const QString& path : paths)
-        resourceNames.insert(QFileInfo(path).completeBaseName());
-
     std::vector<AlertSound> sounds;
     QStringList quotedNames;
     for (const CatalogueEntry& entry : catalogue()) {
-        const QString resourceName = QString::fromUtf8(entry.resourceName);
-        if (entry.category != category || !resourceNames.contains(resourceName)) continue;
-        for (const QString& path : paths) {
-            const QFileInfo info(path);
-            if (info.completeBaseName() != resourceName) continue;
-            sounds.push_back({QUuid::createUuid(), QString::fromUtf8(entry.displayName), info.fileName(), category});
-            quotedNames << QLatin1Char('"') + info.fileName() + QLatin1Char('"');
-            break;
-        }
+        if (entry.category != category) continue;
+        const auto file = files.constFind(QString::fromUtf8(entry.resourceName));
+        if (file == files.cend()) continue;
+        sounds.push_back({QUuid::createUuid(), QString::fromUtf8(entry.displayName), *file, category});
+        quotedNames << QLatin1Char('"') + *file + QLatin1Char('"');
     }
     write(QStringLiteral("🔊 Found ") + QString::number(sounds.size()) + QStringLiteral(" sound files for ") +
           rawValue(category) + QStringLiteral(": [") + quotedNames.join(QStringLiteral(", ")) + QLatin1Char(']'));

@@ -4,6 +4,7 @@
 #include "battery/BatteryAlert.h"
 #include "battery/SoundResources.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -53,8 +54,8 @@ public:
     AlertSound defaultLowBatterySound(std::int64_t threshold) const;
 
 private:
-    // paths: the bundled sound files, mp3 before wav.
-    std::vector<AlertSound> builtInSounds(SoundCategory category, const QStringList& paths) const;
+    // files: each bundled sound's file name under its name without the extension (an mp3 before a wav).
+    std::vector<AlertSound> builtInSounds(SoundCategory category, const QHash<QString, QString>& files) const;
     AlertSound soundNamed(const QString& name) const;
     void write(const QString& line) const;
 
