@@ -38,6 +38,12 @@ struct UnitPoint {
 // A linear gradient over `rect` from `start` to `end` through evenly spaced `colors`.
 QLinearGradient linearGradient(const QRectF& rect, const QList<QColor>& colors, UnitPoint start, UnitPoint end);
 
+// The leading-to-trailing gradient of `rect` as a texture brush, its end colours carried `overhang` points beyond
+// either side (where a stroke of the rectangle's outline reaches). For what is drawn at a painter opacity that
+// changes from frame to frame: Qt's raster engine keeps a 12 KB colour table for every gradient and opacity it has
+// drawn, up to sixty of them for the life of the process, while an image is blended at any opacity as it is.
+QBrush horizontalGradientTexture(const QRectF& rect, const QList<QColor>& colors, qreal overhang);
+
 // Where a stroke of a shape lies: centred on its outline (a shape's stroke) or just inside it (a stroke
 // of its border).
 enum class StrokePlacement { centered, inside };

@@ -45,7 +45,9 @@ QBrush layerBrush(const Layer& layer, const QRectF& rect)
 {
     if (layer.colors.size() == 1) return layer.colors.front();
     const QList<QColor> colors(layer.colors.begin(), layer.colors.end());
-    return linearGradient(rect, colors, UnitPoint::leading(), UnitPoint::trailing());
+    // A texture rather than a gradient: a toast fades in and out, drawing its border at another opacity on every
+    // frame. The stroke reaches half its width (and its antialiasing) beyond the outline.
+    return horizontalGradientTexture(rect, colors, layer.lineWidth);
 }
 
 // The capsule's outline starting at the middle of its trailing end and running clockwise on screen (down, along the
@@ -97,6 +99,8 @@ void paintLayer(QPainter& painter, const QRectF& rect, const QPainterPath& outli
     }
     const auto stroke = [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
+        // The gradient's texture is filtered, as a gradient is continuous.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);

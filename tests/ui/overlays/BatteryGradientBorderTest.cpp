@@ -3,8 +3,12 @@
 #include "ui/kit/ShapePath.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +92,82 @@ TEST(BatteryGradientBorder, PictureTheArcLiesOnTheTrackAndItsGlowWithinReachAtEv
             EXPECT_EQ(arcOffTrack, 0);
             EXPECT_EQ(glowBeyondReach, 0);
         }
+    }
+}
+
+// Records the brush of every pen and fill a painter sets on it; draws nothing.
+class BrushRecorder final : public QPaintEngine {
+public:
+    BrushRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& changed) override
+    {
+        if (changed.state() & QPaintEngine::DirtyPen) styles.push_back(changed.pen().brush().style());
+        if (changed.state() & QPaintEngine::DirtyBrush) styles.push_back(changed.brush().style());
+    }
+    void drawPath(const QPainterPath&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<Qt::BrushStyle> styles;
+};
+
+class RecordingDevice final : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable BrushRecorder engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 400;
+        case PdmHeight:
+            return 150;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 72;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 2;
+        case PdmDevicePixelRatioScaled:
+            return 2 * static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+};
+
+// A toast draws its border at a new opacity on every frame of its fades. Qt's raster engine keeps a colour table for
+// every gradient and opacity it is asked to draw, sixty at most and never freed, so a month of alerts filled that
+// store a table at a time: the border's colour ramps are drawn as textures, at any opacity.
+TEST(BatteryGradientBorder, AFadingBorderDrawsItsColourRampsWithoutAGradient)
+{
+    BatteryGradientBorderModel model;
+    model.percentage = 60;
+    model.isCharging = true;
+    model.chargingAnimation = 0.7;
+    model.trailAnimation = 0.9;
+    for (const double opacity : {0.05, 0.37, 0.8, 1.0}) {
+        SCOPED_TRACE(opacity);
+        RecordingDevice device;
+        {
+            QPainter painter(&device);
+            painter.setOpacity(opacity);
+            paintBatteryGradientBorder(painter, kBorderRect, model);
+        }
+        const std::vector<Qt::BrushStyle>& styles = device.engine.styles;
+        EXPECT_NE(std::find(styles.begin(), styles.end(), Qt::TexturePattern), styles.end());
+        for (const Qt::BrushStyle style : styles)
+            EXPECT_TRUE(style != Qt::LinearGradientPattern && style != Qt::RadialGradientPattern &&
+                        style != Qt::ConicalGradientPattern)
+                << style;
     }
 }
 
