@@ -40,9 +40,10 @@ TEST(HorizontalGradientTexture, PictureMatchesTheGradientOverTheRectangleAndItsO
     constexpr qreal kOverhang = 6;
     const TextureCase cases[] = {
         {"two colours at 2x", {QColor(48, 209, 88), QColor(48, 209, 88, 178)}, 2, 1},
-        {"four translucent colours at 1x, scaled", {QColor(255, 255, 255, 204), QColor(255, 159, 10),
-                                                    QColor(255, 159, 10, 204), QColor(255, 159, 10, 153)},
-         1, 0.85},
+        {"four translucent colours at 1x, scaled",
+         {QColor(255, 255, 255, 204), QColor(255, 159, 10), QColor(255, 159, 10, 204), QColor(255, 159, 10, 153)},
+         1,
+         0.85},
         {"a sharp change at 2x, scaled up", {Qt::black, Qt::white}, 2, 1.2},
     };
     for (const TextureCase& c : cases) {
