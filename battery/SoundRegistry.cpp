@@ -38,9 +38,8 @@ SoundRegistry::SoundRegistry(SoundResources resources, CustomSoundManager& custo
 {
     std::vector<AlertSound> sounds{AlertSound::noSound()};
     write(QStringLiteral("🎵 Initializing SoundRegistry..."));
-    // The folder is listed once for every category (the start-up makes the registry before the menu-bar icon is
-    // drawn); mp3 files first, so an mp3 wins over a wav file of the same name.
-    // Each file's name is taken apart once: the start-up makes the registry before the icon is drawn.
+    // The folder is listed, and each file's name taken apart, once for every category (the start-up makes the
+    // registry before the menu-bar icon is drawn); mp3 files first, so an mp3 wins over a wav file of the same name.
     QHash<QString, QString> files;
     for (const QString& path : resources_.urlsForResources({QStringLiteral("mp3"), QStringLiteral("wav")})) {
         const QFileInfo info(path);
