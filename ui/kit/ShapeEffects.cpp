@@ -84,7 +84,8 @@ QBrush horizontalGradientTexture(const QRectF& rect, const QList<QColor>& colors
     if (colors.size() == 1 || !(rect.width() > 0)) return colors.front();
     // The texture repeats, and a filtered texel at either end takes some of the other end's colour: the strip reaches
     // a little beyond the overhang.
-    const qreal span = rect.width() + 2 * (std::max<qreal>(overhang, 0) + 2);
+    const qreal pad = std::max<qreal>(overhang, 0) + 2;
+    const qreal span = rect.width() + 2 * pad;
     // Finer than the eye tells apart across a toast's width; a strip of 2 KB.
     constexpr int kTexels = 512;
     QImage strip(kTexels, 1, QImage::Format_ARGB32_Premultiplied);
@@ -92,11 +93,11 @@ QBrush horizontalGradientTexture(const QRectF& rect, const QList<QColor>& colors
     {
         QPainter painter(&strip);
         const qreal scale = kTexels / span;
-        const QRectF inStrip((span - rect.width()) / 2 * scale, 0, rect.width() * scale, 1);
+        const QRectF inStrip(pad * scale, 0, rect.width() * scale, 1);
         painter.fillRect(strip.rect(), linearGradient(inStrip, colors, UnitPoint::leading(), UnitPoint::trailing()));
     }
     QBrush brush(strip);
-    QTransform toRect = QTransform::fromTranslate(rect.left() - (span - rect.width()) / 2, rect.top());
+    QTransform toRect = QTransform::fromTranslate(rect.left() - pad, rect.top());
     toRect.scale(span / kTexels, 1);
     brush.setTransform(toRect);
     return brush;

@@ -32,8 +32,8 @@ QImage fillBand(const QRectF& rect, qreal overhang, const QBrush& brush, const T
     return image;
 }
 
-// The texture shows the gradient it stands for, within a step of colour, over the rectangle and the overhang (where
-// the gradient's end colours go on), at any pixel ratio and painter scale.
+// The texture shows the gradient it stands for, within three levels of a channel, over the rectangle and the overhang
+// (where the gradient's end colours go on), at any pixel ratio and painter scale.
 TEST(HorizontalGradientTexture, PictureMatchesTheGradientOverTheRectangleAndItsOverhang)
 {
     const QRectF rect(30, 10, 300, 20);
