@@ -110,9 +110,10 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
          [](AmbrelApp& app) {
              platform::Platform& platform = app.env_.platform;
              app.smc_ = std::make_unique<SMCService>(platform.registry(), platform.smcUserClient(), app.env_.log);
-             app.battery_ =
-                 std::make_unique<BatteryService>(platform.powerSources(), platform.registry(), platform.systemInfo(),
-                                                  *app.smc_, app.defaults_, platform.scheduler(), app.env_.log);
+             // The Mac answers its first reading while the sounds and the alert manager are made.
+             app.battery_ = std::make_unique<BatteryService>(
+                 platform.powerSources(), platform.registry(), platform.systemInfo(), *app.smc_, app.defaults_,
+                 platform.scheduler(), app.env_.log, BatteryService::FirstReading::whenCompleted);
          }},
         // The first task runs once the constructor has returned.
         {Phase::constructor, "scheduleChargerCheck", [](AmbrelApp& app) { app.scheduleTask(Phase::firstTask); }},
@@ -138,6 +139,8 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
         // The device service chooses how often it scans from the alert manager.
         {Phase::constructor, "createDeviceService",
          [](AmbrelApp& app) {
+             // The first service that reads the battery.
+             app.battery_->completeFirstReading();
              platform::Platform& platform = app.env_.platform;
              ProcessServices& shared = app.env_.shared;
              app.bluetoothService_ = std::make_unique<BluetoothDeviceService>(BluetoothDeviceService::Dependencies{

@@ -7,6 +7,8 @@
 #include "platform/Scheduler.h"
 #include "platform/SystemInfo.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -110,6 +112,40 @@ BatteryReader::FirstRead BatteryReader::readNow()
         lastPowerSources_.remember(first.powerSources);
         return first;
     });
+}
+
+struct BatteryReader::PendingFirstRead {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<PreparedFirstRead> read; // guarded by mutex
+};
+
+void BatteryReader::startFirstRead(std::function<bool()> prepare)
+{
+    auto pending = std::make_shared<PendingFirstRead>();
+    firstRead_ = pending;
+    queue_.async([this, pending, prepare = std::move(prepare)] {
+        PreparedFirstRead prepared;
+        if (!stopping_) {
+            prepared.prepared = prepare ? prepare() : true;
+            prepared.read = {powerSourcesNow(false), healthReader_.readDetailed()};
+            lastPowerSources_.remember(prepared.read.powerSources);
+        }
+        {
+            const std::lock_guard lock(pending->mutex);
+            pending->read = std::move(prepared);
+        }
+        pending->done.notify_all();
+    });
+}
+
+BatteryReader::PreparedFirstRead BatteryReader::takeFirstRead()
+{
+    const std::shared_ptr<PendingFirstRead> pending = std::exchange(firstRead_, nullptr);
+    if (!pending) return {readNow(), true};
+    std::unique_lock lock(pending->mutex);
+    pending->done.wait(lock, [&pending] { return pending->read.has_value(); });
+    return std::move(*pending->read);
 }
 
 void BatteryReader::readPowerSources(bool notified, bool force)

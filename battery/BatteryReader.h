@@ -116,6 +116,17 @@ public:
     // The power sources and the detailed health, read on the queue and waited for: for
     // start-up only, before any view exists.
     FirstRead readNow();
+    // The same reading in two halves, so that the start-up goes on while the Mac answers: startFirstRead() queues
+    // prepare (an outside call the reading needs first, such as opening the SMC) and then the reading;
+    // takeFirstRead() waits for both and hands over the reading with what prepare answered. A reader stopped
+    // before the reading began hands over an empty one and prepare does not run. Main thread; takeFirstRead()
+    // without startFirstRead() reads at once.
+    struct PreparedFirstRead {
+        FirstRead read;
+        bool prepared = false;
+    };
+    void startFirstRead(std::function<bool()> prepare);
+    PreparedFirstRead takeFirstRead();
 
     // force: hand the result over even when it repeats the last one.
     void readPowerSources(bool notified, bool force = false);
@@ -170,6 +181,9 @@ private:
     std::unique_ptr<StoppableRegistry> registry_;
     BatteryHealthReader healthReader_;
     std::array<Slot, 4> slots_;
+    // The first reading while it is started and not yet taken.
+    struct PendingFirstRead;
+    std::shared_ptr<PendingFirstRead> firstRead_;
     // Set by the asks, taken by the read that serves them; a follow-up may start on the queue.
     std::atomic<bool> powerSourcesNotified_{false};
     std::atomic<bool> powerSourcesForced_{false};

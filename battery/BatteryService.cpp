@@ -38,13 +38,27 @@ QString secondsText(platform::Duration duration)
 
 BatteryService::BatteryService(platform::PowerSources& powerSources, platform::Registry& registry,
                                platform::SystemInfo& systemInfo, SMCService& smc, platform::UserDefaults& userDefaults,
-                               platform::Scheduler& scheduler, LogManager& logger, QObject* parent)
+                               platform::Scheduler& scheduler, LogManager& logger, FirstReading firstReading,
+                               QObject* parent)
     : QObject(parent), powerSources_(powerSources), smc_(smc), userDefaults_(userDefaults), scheduler_(scheduler),
-      logger_(logger),
-      reader_(powerSources, registry, systemInfo, smc, scheduler,
-              {[this](const auto& read) { applyPowerSources(read); }, [this](const auto& read) { applyHealth(read); },
-               [this](const auto& read) { applyLiveSample(read); },
-               [this](const auto& read) { applyDrainProbe(read); }})
+      logger_(logger), reader_(powerSources, registry, systemInfo, smc, scheduler,
+                               // A later read lands after the first one, which ran before it on the same queue.
+                               {[this](const auto& read) {
+                                    completeFirstReading();
+                                    applyPowerSources(read);
+                                },
+                                [this](const auto& read) {
+                                    completeFirstReading();
+                                    applyHealth(read);
+                                },
+                                [this](const auto& read) {
+                                    completeFirstReading();
+                                    applyLiveSample(read);
+                                },
+                                [this](const auto& read) {
+                                    completeFirstReading();
+                                    applyDrainProbe(read);
+                                }})
 {
     simulateNoBattery_ = userDefaults_.boolForKey(QString::fromLatin1(simulateNoBatteryKey));
     lastHealthMetricsUpdate_ = scheduler_.elapsed();
@@ -66,16 +80,37 @@ BatteryService::BatteryService(platform::PowerSources& powerSources, platform::R
     else
         log(QStringLiteral("⚠️ Failed to create IOKit notification run loop source"));
 
-    if (smc_.open())
-        log(QStringLiteral("✅ SMCService opened (live 1 Hz battery telemetry)"));
-    else
-        log(QStringLiteral("⚠️ SMCService failed to open — falling back to IOKit cadence"));
-
     // Waited for, so the first published state is a real reading rather than a
     // placeholder whose replacement would look like a change of plug state to the
     // services started next. A stalled simulator delays it by its reply timeouts,
     // never without end.
-    const BatteryReader::FirstRead first = reader_.readNow();
+    if (firstReading == FirstReading::whenCompleted) {
+        reader_.startFirstRead([&smc = smc_] { return smc.open(); });
+        firstReadingPending_ = true;
+        return;
+    }
+    logSmcOpening(smc_.open());
+    applyFirstReading(reader_.readNow());
+}
+
+void BatteryService::completeFirstReading()
+{
+    if (!std::exchange(firstReadingPending_, false)) return;
+    const BatteryReader::PreparedFirstRead first = reader_.takeFirstRead();
+    logSmcOpening(first.prepared);
+    applyFirstReading(first.read);
+}
+
+void BatteryService::logSmcOpening(bool opened)
+{
+    if (opened)
+        log(QStringLiteral("✅ SMCService opened (live 1 Hz battery telemetry)"));
+    else
+        log(QStringLiteral("⚠️ SMCService failed to open — falling back to IOKit cadence"));
+}
+
+void BatteryService::applyFirstReading(const BatteryReader::FirstRead& first)
+{
     applySnapshot(first.powerSources);
     applyDetailedHealth(first.health);
     finishChanges();
@@ -87,6 +122,8 @@ BatteryService::~BatteryService()
 {
     // First, so a running read ends at its next outside call while the rest shuts down.
     reader_.stop();
+    // A first reading never taken may still be opening the SMC: it has ended before the SMC is closed.
+    if (std::exchange(firstReadingPending_, false)) static_cast<void>(reader_.takeFirstRead());
     livePowerTimer_.cancel();
     drainProbeTimer_.cancel();
     timer_.cancel();

@@ -41,15 +41,17 @@ struct BatteryReading;
 // and the SMC once a second. It only reads; it never writes to the hardware.
 //
 // Every published property is readable right after construction (the constructor
-// takes the first reading) and has a …Changed(value) signal, emitted only on a real
-// change; changed() follows once after each operation that changed anything.
+// takes the first reading, unless its owner completes it later) and has a
+// …Changed(value) signal, emitted only on a real change; changed() follows once after
+// each operation that changed anything.
 //
 // Threads: the service lives on the main thread; its reads run off it, on its
 // BatteryReader (whose header states their threads, coalescing and teardown), and
 // everything is decided and published on the main thread. So refresh(),
 // refreshHealthMetrics() and sampleLivePower() return before their result is
-// published. Only the constructor waits for its first reading, at start-up and before
-// any view exists, so that first state is a real one.
+// published. Only the first reading is waited for (by the constructor or
+// completeFirstReading()), at start-up and before any view exists, so that first state
+// is a real one.
 //
 // A power-source read that fails publishes nothing and keeps every value as it was;
 // the first failure of a streak is logged, and so is the read that ends it.
@@ -72,10 +74,31 @@ public:
     static constexpr platform::Duration kPluggedInProbeDuration = std::chrono::seconds(30);
     static constexpr platform::Duration kDrainCandidateProbeDuration = std::chrono::seconds(20);
 
+    // When the first reading is applied.
+    enum class FirstReading {
+        // Before the constructor returns.
+        inConstructor,
+        // By completeFirstReading(). The SMC is opened and the first reading taken on the reader's queue while the
+        // caller goes on; until it is applied the service holds only its placeholders, so nothing may read it
+        // before.
+        whenCompleted,
+    };
+
     BatteryService(platform::PowerSources& powerSources, platform::Registry& registry, platform::SystemInfo& systemInfo,
                    foundation::SMCService& smc, platform::UserDefaults& userDefaults, platform::Scheduler& scheduler,
-                   foundation::LogManager& logger, QObject* parent = nullptr);
+                   foundation::LogManager& logger, QObject* parent = nullptr)
+        : BatteryService(powerSources, registry, systemInfo, smc, userDefaults, scheduler, logger,
+                         FirstReading::inConstructor, parent)
+    {
+    }
+    BatteryService(platform::PowerSources& powerSources, platform::Registry& registry, platform::SystemInfo& systemInfo,
+                   foundation::SMCService& smc, platform::UserDefaults& userDefaults, platform::Scheduler& scheduler,
+                   foundation::LogManager& logger, FirstReading firstReading, QObject* parent = nullptr);
     ~BatteryService() override;
+
+    // Waits for the first reading the constructor started, if it is still to come, and applies it; later calls do
+    // nothing.
+    void completeFirstReading();
 
     // Published state.
     bool detectedHasBattery() const { return detectedHasBattery_; }
@@ -199,6 +222,8 @@ private:
     void drainProbeTick();
     void stopDrainProbe();
     void log(const QString& message);
+    void logSmcOpening(bool opened);
+    void applyFirstReading(const BatteryReader::FirstRead& first);
 
     platform::PowerSources& powerSources_;
     foundation::SMCService& smc_;
@@ -246,6 +271,7 @@ private:
     bool otherReadsSinceSnapshot_ = false;
     bool changePending_ = false;
     bool powerSourcesFailing_ = false;
+    bool firstReadingPending_ = false;
 
     // Declared last, so it goes first, before anything its handlers use.
     BatteryReader reader_;

@@ -97,6 +97,65 @@ TEST_F(BatteryServiceTest, ConstructionOnACReadsAtOnceAndLogsTheFirstChanges)
     EXPECT_EQ(mac.scheduler.pendingTimers(), 2u) << "the polling timer and the plug-in drain probe";
 }
 
+TEST_F(BatteryServiceTest, AFirstReadingCompletedLaterPublishesNothingBeforeAndTheSameStateAfter)
+{
+    mac.setPowerSource(PowerSourceDescription::onAC(80));
+    addSmartBattery();
+    service = std::make_unique<BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc, *mac.defaults,
+                                               mac.scheduler, *mac.logger, BatteryService::FirstReading::whenCompleted);
+    BatteryService& battery = *service;
+    EXPECT_EQ(battery.percent(), 100) << "the placeholder, until the reading is applied";
+    EXPECT_THAT(mac.logLines(),
+                ElementsAre("✅ IOKit power source notifications registered (instant plug/unplug detection)"));
+
+    battery.completeFirstReading();
+    battery.completeFirstReading();
+    EXPECT_TRUE(mac.smc->isOpen()) << "opened on the reader's queue";
+    EXPECT_EQ(battery.percent(), 80);
+    EXPECT_TRUE(battery.isCharging());
+    EXPECT_EQ(battery.batteryHealth(), 92);
+    EXPECT_THAT(mac.logLines(),
+                ElementsAre("✅ IOKit power source notifications registered (instant plug/unplug detection)",
+                            "✅ SMCService opened (live 1 Hz battery telemetry)",
+                            "Charge flow changed: charging (pluggedIn=true pct=80)", "Battery level changed: 80%",
+                            "Charging state changed: ON",
+                            "🔋 Battery gauge [AppleSmartBattery]: design=5000 max=4600 remaining=3000 cycles=120 → "
+                            "health=92%",
+                            "BatteryService initialized with adaptive polling (5s <15%, 30s ≥15%) + instant charging "
+                            "notifications"));
+}
+
+TEST_F(BatteryServiceTest, AFirstReadingNeverCompletedIsAppliedBeforeALaterReadOrEndsWithTheService)
+{
+    mac.setPowerSource(PowerSourceDescription::onBattery(40));
+    const auto make = [this] {
+        service =
+            std::make_unique<BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc, *mac.defaults,
+                                             mac.scheduler, *mac.logger, BatteryService::FirstReading::whenCompleted);
+    };
+    make();
+    // The first reading has been taken, not applied, when the Mac moves on.
+    service->readQueue().sync([] {});
+    mac.setPowerSource(PowerSourceDescription::onBattery(39));
+    service->refresh();
+    settle();
+    EXPECT_EQ(service->percent(), 39) << "the later read, applied over the first";
+    const auto lines = mac.logLines();
+    const auto at = [&lines](const char* line) {
+        return std::find(lines.begin(), lines.end(), QString::fromUtf8(line));
+    };
+    EXPECT_LT(at("Battery level changed: 40%"), at("Battery level changed: 39%"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         QStringLiteral("BatteryService initialized with adaptive polling (5s <15%, 30s ≥15%) + "
+                                        "instant charging notifications")),
+              1);
+
+    service.reset();
+    make();
+    service.reset();
+    EXPECT_FALSE(mac.smc->isOpen()) << "a reading that opened the SMC has ended before the SMC is closed";
+}
+
 TEST_F(BatteryServiceTest, AnSmcThatWillNotOpenIsLoggedAndTheReadsGoOn)
 {
     mac.smcClient.setOpenRefused(true);
