@@ -146,7 +146,17 @@ QStringList LocalizationManager::preferredLanguages() const
 
 LocalizationManager::LoadedTable LocalizationManager::loadTable(const QString& folder, const QString& code)
 {
-    const QString relative = code + QStringLiteral(".lproj/") + QString::fromLatin1(kTableFileName);
+    const QString directory = code + QStringLiteral(".lproj/");
+    // The program's own tables, compiled by the build: read without parsing, and shared, since they cannot change.
+    if (const QString compiled = directory + QString::fromLatin1(kCompiledTableFileName);
+        folder.startsWith(u':') && QFile::exists(folder + u'/' + compiled)) {
+        auto read = StringsTable::compiledResource(folder + u'/' + compiled);
+        if (!read)
+            return {nullptr, QStringLiteral("⚠️ Localization: %1 is malformed (%2); showing English")
+                                 .arg(compiled, read.error().describe())};
+        return {std::move(read).value(), {}};
+    }
+    const QString relative = directory + QString::fromLatin1(kTableFileName);
     QFile file(folder + u'/' + relative);
     // No folder for the language is not a fault: lookups answer in English.
     if (!file.exists()) return {};

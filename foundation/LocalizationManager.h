@@ -55,7 +55,9 @@ public:
     static inline const platform::SettingKey<QStringList> kAppleLanguages{"AppleLanguages", QStringList(),
                                                                           platform::settingread::textArrayOnly};
     static constexpr const char* kTableFileName = "Localizable.strings";
-    // The tables built into the program: ":/ambrel/localization/<code>.lproj/Localizable.strings".
+    // A table the build has compiled (StringsTable::compiled()), read in place of the text beside it.
+    static constexpr const char* kCompiledTableFileName = "Localizable.stbl";
+    // The tables built into the program, compiled: ":/ambrel/localization/<code>.lproj/Localizable.stbl".
     static constexpr const char* kBundledTablesFolder = ":/ambrel/localization";
 
     // defaults: the standard domain. preferredLanguages: the user's preferred languages,

@@ -1,10 +1,15 @@
 #include "foundation/StringsTable.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
 #include <QtCore/QStringDecoder>
+#include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace foundation {
 namespace {
@@ -257,11 +262,175 @@ StringsTable::parseShared(const QByteArray& bytes)
     return Shared::success(std::move(table));
 }
 
+namespace {
+
+// "AMBRSTB1", the entry count and the text's length in UTF-16 units (32 bits each, little-endian), then per entry the
+// key's and the value's offset and length into the text, then the text. A value equal to its key shares its text.
+constexpr char kCompiledMagic[] = "AMBRSTB1";
+constexpr qsizetype kMagicSize = 8;
+constexpr qsizetype kHeaderSize = kMagicSize + 8;
+constexpr qsizetype kEntrySize = 16;
+
+quint32 wordAt(const QByteArray& bytes, qsizetype offset)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+void appendWord(QByteArray& out, quint32 word)
+{
+    char buffer[4];
+    qToLittleEndian(word, buffer);
+    out.append(buffer, 4);
+}
+
+StringsTableError compiledError(const char* message)
+{
+    return StringsTableError{0, QString::fromLatin1(message)};
+}
+
+} // namespace
+
+QByteArray StringsTable::compiled() const
+{
+    if (compiledCount_ >= 0) return compiled_;
+    std::vector<std::pair<QStringView, QStringView>> sorted;
+    sorted.reserve(static_cast<std::size_t>(entries_.size()));
+    for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it)
+        sorted.emplace_back(QStringView(it.key()), QStringView(it.value()));
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+
+    QByteArray entries;
+    std::u16string text;
+    const auto place = [&text](QStringView piece) {
+        const auto offset = static_cast<quint32>(text.size());
+        text.append(reinterpret_cast<const char16_t*>(piece.utf16()), static_cast<std::size_t>(piece.size()));
+        return offset;
+    };
+    for (const auto& [key, value] : sorted) {
+        const quint32 keyOffset = place(key);
+        const quint32 valueOffset = value == key ? keyOffset : place(value);
+        for (const quint32 word :
+             {keyOffset, static_cast<quint32>(key.size()), valueOffset, static_cast<quint32>(value.size())})
+            appendWord(entries, word);
+    }
+    QByteArray out(kCompiledMagic, kMagicSize);
+    appendWord(out, static_cast<quint32>(sorted.size()));
+    appendWord(out, static_cast<quint32>(text.size()));
+    out += entries;
+    for (const char16_t unit : text) {
+        char buffer[2];
+        qToLittleEndian(static_cast<quint16>(unit), buffer);
+        out.append(buffer, 2);
+    }
+    return out;
+}
+
+platform::Result<StringsTable, StringsTableError> StringsTable::fromCompiled(QByteArray bytes)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the compiled text is read in place as UTF-16LE");
+    if (bytes.size() < kHeaderSize || !bytes.startsWith(QByteArrayView(kCompiledMagic, kMagicSize)))
+        return Failure::failure(compiledError("not a compiled strings table"));
+    const qint64 count = wordAt(bytes, kMagicSize);
+    const qint64 textUnits = wordAt(bytes, kMagicSize + 4);
+    if (kHeaderSize + count * kEntrySize + textUnits * 2 != bytes.size())
+        return Failure::failure(compiledError("compiled strings table of the wrong size"));
+    // Read in place as UTF-16, so the text must start on an even address; a copy of its own does.
+    if (reinterpret_cast<quintptr>(bytes.constData()) % alignof(char16_t) != 0)
+        bytes = QByteArray(bytes.constData(), bytes.size());
+    StringsTable table;
+    table.compiled_ = std::move(bytes);
+    table.compiledCount_ = static_cast<qsizetype>(count);
+    const QByteArray& kept = table.compiled_;
+    for (qsizetype i = 0; i < table.compiledCount_; ++i) {
+        const qsizetype at = kHeaderSize + i * kEntrySize;
+        for (const qsizetype field : {at, at + 8})
+            if (qint64(wordAt(kept, field)) + wordAt(kept, field + 4) > textUnits)
+                return Failure::failure(compiledError("compiled strings table with an entry out of bounds"));
+        // Sorted and unique, or the lookup's search would miss.
+        if (i > 0 && table.compiledEntry(i - 1).key.compare(table.compiledEntry(i).key) >= 0)
+            return Failure::failure(compiledError("compiled strings table with keys out of order"));
+    }
+    return Failure::success(std::move(table));
+}
+
+platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>
+StringsTable::compiledResource(const QString& path)
+{
+    using Shared = platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>;
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<const StringsTable>> tables;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = tables.find(path); found != tables.end())
+            if (std::shared_ptr<const StringsTable> table = found->second.lock()) return Shared::success(table);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Shared::failure(StringsTableError{0, QStringLiteral("cannot open (%1)").arg(file.errorString())});
+    auto read = fromCompiled(file.readAll());
+    if (!read) return Shared::failure(read.error());
+    auto table = std::make_shared<const StringsTable>(std::move(read).value());
+    const std::lock_guard lock(mutex);
+    std::erase_if(tables, [](const auto& entry) { return entry.second.expired(); });
+    tables[path] = table;
+    return Shared::success(std::move(table));
+}
+
+StringsTable::CompiledEntry StringsTable::compiledEntry(qsizetype index) const
+{
+    const qsizetype at = kHeaderSize + index * kEntrySize;
+    const auto* text =
+        reinterpret_cast<const char16_t*>(compiled_.constData() + kHeaderSize + compiledCount_ * kEntrySize);
+    return {QStringView(text + wordAt(compiled_, at), wordAt(compiled_, at + 4)),
+            QStringView(text + wordAt(compiled_, at + 8), wordAt(compiled_, at + 12))};
+}
+
+qsizetype StringsTable::findCompiled(QStringView key) const
+{
+    qsizetype low = 0;
+    qsizetype high = compiledCount_;
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        const int order = compiledEntry(middle).key.compare(key);
+        if (order == 0) return middle;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return -1;
+}
+
 std::optional<QString> StringsTable::value(const QString& key) const
 {
+    if (compiledCount_ >= 0) {
+        const qsizetype found = findCompiled(key);
+        if (found < 0) return std::nullopt;
+        return compiledEntry(found).value.toString();
+    }
     const auto it = entries_.constFind(key);
     if (it == entries_.constEnd()) return std::nullopt;
     return *it;
+}
+
+bool StringsTable::contains(const QString& key) const
+{
+    return compiledCount_ >= 0 ? findCompiled(key) >= 0 : entries_.contains(key);
+}
+
+QStringList StringsTable::keys() const
+{
+    if (compiledCount_ < 0) return entries_.keys();
+    QStringList all;
+    all.reserve(compiledCount_);
+    for (qsizetype i = 0; i < compiledCount_; ++i)
+        all << compiledEntry(i).key.toString();
+    return all;
+}
+
+qsizetype StringsTable::size() const
+{
+    return compiledCount_ >= 0 ? compiledCount_ : entries_.size();
 }
 
 } // namespace foundation

@@ -43,14 +43,37 @@ public:
     static platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>
     parseShared(const QByteArray& bytes);
 
+    // The table with nothing left to parse, as the build embeds the shipped tables: its entries sorted by key, with
+    // their offsets into one run of UTF-16 text. Reading one back costs a check of its offsets, where parsing the text
+    // of a table costs a scan, a decoding and a string for every entry.
+    QByteArray compiled() const;
+    // Fails on anything compiled() did not write: another format, a size or an offset out of bounds, keys out of
+    // order.
+    static platform::Result<StringsTable, StringsTableError> fromCompiled(QByteArray bytes);
+    // The compiled table in the resource at path, shared by every caller while one holds it: a resource cannot change
+    // while the program runs. Any thread.
+    static platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>
+    compiledResource(const QString& path);
+
     std::optional<QString> value(const QString& key) const;
-    bool contains(const QString& key) const { return entries_.contains(key); }
+    bool contains(const QString& key) const;
     // In no particular order.
-    QStringList keys() const { return entries_.keys(); }
-    qsizetype size() const { return entries_.size(); }
+    QStringList keys() const;
+    qsizetype size() const;
 
 private:
+    struct CompiledEntry {
+        QStringView key;
+        QStringView value;
+    };
+    CompiledEntry compiledEntry(qsizetype index) const;
+    // The index of key among the compiled entries, or -1.
+    qsizetype findCompiled(QStringView key) const;
+
     QHash<QString, QString> entries_;
+    // A compiled table keeps its bytes, and its entries are read from them.
+    QByteArray compiled_;
+    qsizetype compiledCount_ = -1;
 };
 
 } // namespace foundation

@@ -158,17 +158,38 @@ std::multiset<QString> conversionsOf(const QString& text)
     return found;
 }
 
+// The compiled table the program embeds for a language.
+QString bundledTablePath(const QString& code)
+{
+    return QString::fromLatin1(LocalizationManager::kBundledTablesFolder) + u'/' + code + QStringLiteral(".lproj/") +
+           QString::fromLatin1(LocalizationManager::kCompiledTableFileName);
+}
+
 // The shipped English table, for the keys whose English text is not the key itself.
 const StringsTable& englishTable()
 {
     static const StringsTable table = [] {
-        QFile file(QString::fromLatin1(LocalizationManager::kBundledTablesFolder) +
-                   QStringLiteral("/en.lproj/Localizable.strings"));
-        file.open(QIODevice::ReadOnly);
-        auto parsed = StringsTable::parse(file.readAll());
-        return parsed ? parsed.value() : StringsTable();
+        auto read = StringsTable::compiledResource(bundledTablePath(QStringLiteral("en")));
+        return read ? *read.value() : StringsTable();
     }();
     return table;
+}
+
+TEST(ShippedTables, EachEmbeddedTableHoldsWhatItsSourceSays)
+{
+    for (AppLanguage language : AppLanguage::allCases()) {
+        if (language == AppLanguage::system) continue;
+        const QString code = language.rawValue();
+        SCOPED_TRACE(code.toStdString());
+        QFile file(QStringLiteral(AMBREL_SOURCE_DIR "/resources/") + code + QStringLiteral(".lproj/") +
+                   QString::fromLatin1(LocalizationManager::kTableFileName));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto source = StringsTable::parse(file.readAll());
+        ASSERT_TRUE(source) << source.error().describe().toStdString();
+        const auto embedded = StringsTable::compiledResource(bundledTablePath(code));
+        ASSERT_TRUE(embedded) << embedded.error().describe().toStdString();
+        EXPECT_EQ(embedded.value()->compiled(), source.value().compiled());
+    }
 }
 
 TEST(ShippedTables, EveryTableTranslatesExactlyTheTextsTheSourcesShow)
@@ -180,12 +201,9 @@ TEST(ShippedTables, EveryTableTranslatesExactlyTheTextsTheSourcesShow)
         if (language == AppLanguage::system) continue;
         const QString code = language.rawValue();
         SCOPED_TRACE(code.toStdString());
-        QFile file(QString::fromLatin1(LocalizationManager::kBundledTablesFolder) + u'/' + code +
-                   QStringLiteral(".lproj/Localizable.strings"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the table is not embedded";
-        const auto parsed = StringsTable::parse(file.readAll());
-        ASSERT_TRUE(parsed) << parsed.error().describe().toStdString();
-        const StringsTable& table = parsed.value();
+        const auto read = StringsTable::compiledResource(bundledTablePath(code));
+        ASSERT_TRUE(read) << "the table is not embedded: " << read.error().describe().toStdString();
+        const StringsTable& table = *read.value();
 
         for (const auto& [key, where] : keys)
             EXPECT_TRUE(table.contains(key))

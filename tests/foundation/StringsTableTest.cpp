@@ -1,6 +1,9 @@
 #include "foundation/StringsTable.h"
 
 #include <QtCore/QStringEncoder>
+#include <QtCore/QtEndian>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,73 @@ TEST(StringsTable, SharedParseOfMalformedBytesFailsEveryTime)
         const auto parsed = StringsTable::parseShared(bytes);
         ASSERT_FALSE(parsed) << attempt;
         EXPECT_EQ(parsed.error().line, 2) << attempt;
+    }
+}
+
+StringsTable compiledRoundTrip(const StringsTable& table)
+{
+    auto read = StringsTable::fromCompiled(table.compiled());
+    EXPECT_TRUE(read) << read.error().describe().toStdString();
+    return read ? read.value() : StringsTable();
+}
+
+TEST(CompiledStringsTable, AnswersEveryLookupAsTheParsedTable)
+{
+    const auto parsed = StringsTable::parse(QByteArray(kTable));
+    ASSERT_TRUE(parsed);
+    const StringsTable& text = parsed.value();
+    const StringsTable compiled = compiledRoundTrip(text);
+    ASSERT_EQ(compiled.size(), text.size());
+    QStringList keys = text.keys();
+    QStringList compiledKeys = compiled.keys();
+    keys.sort();
+    compiledKeys.sort();
+    EXPECT_EQ(compiledKeys, keys);
+    for (const QString& key : keys) {
+        EXPECT_TRUE(compiled.contains(key)) << key.toStdString();
+        EXPECT_EQ(compiled.value(key), text.value(key)) << key.toStdString();
+    }
+    // Before the first key, after the last, between two, a prefix and an extension of one.
+    for (const char* absent : {"", "AAA", "zzz", "Plai", "Plainer", "Pla\u00efn"}) {
+        EXPECT_FALSE(compiled.contains(QString::fromUtf8(absent))) << absent;
+        EXPECT_EQ(compiled.value(QString::fromUtf8(absent)), std::nullopt) << absent;
+    }
+    // The same table compiles to the same bytes, and a compiled one to its own.
+    EXPECT_EQ(StringsTable::parse(QByteArray(kTable)).value().compiled(), text.compiled());
+    EXPECT_EQ(compiled.compiled(), text.compiled());
+    EXPECT_EQ(compiledRoundTrip(StringsTable()).size(), 0);
+}
+
+TEST(CompiledStringsTable, RefusesBytesItDidNotWrite)
+{
+    const QByteArray good = StringsTable::parse(QByteArray("\"A\" = \"1\";\n\"B\" = \"22\";\n")).value().compiled();
+    ASSERT_TRUE(StringsTable::fromCompiled(good));
+    const auto withWord = [&good](qsizetype offset, quint32 word) {
+        QByteArray bytes = good;
+        qToLittleEndian(word, bytes.data() + offset);
+        return bytes;
+    };
+    QByteArray swapped = good;
+    // The two 16-byte entries after the 16-byte header, in the other order.
+    std::swap_ranges(swapped.begin() + 16, swapped.begin() + 32, swapped.begin() + 32);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"nothing", QByteArray()},
+        {"the text form", QByteArray("\"A\" = \"1\";")},
+        {"another magic", QByteArray("AMBRSTB2") + good.mid(8)},
+        {"cut short", good.chopped(2)},
+        {"a byte too many", good + '\0'},
+        {"a count that overflows", withWord(8, 0xFFFFFFFFu)},
+        {"a key past the text", withWord(16, 1000)},
+        {"a value longer than the text", withWord(16 + 12, 0xFFFFFFF0u)},
+        {"keys out of order", swapped},
+    };
+    for (const auto& c : cases) {
+        const auto read = StringsTable::fromCompiled(c.bytes);
+        ASSERT_FALSE(read) << c.what;
+        EXPECT_FALSE(read.error().describe().isEmpty()) << c.what;
     }
 }
 

@@ -5,8 +5,6 @@
 #include "foundation/Localized.h"
 #include "widgets/model/WidgetSnapshot.h"
 
-#include <QtCore/QFile>
-
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -19,7 +17,7 @@ WidgetTranslator::WidgetTranslator() : code_(QStringLiteral("en")) {}
 
 WidgetTranslator WidgetTranslator::forLanguage(const QString& code)
 {
-    // Parsing a strings table costs more than drawing a widget, and a host draws every placed widget each minute.
+    // Reading a table checks each of its entries, and a host draws every placed widget each minute.
     // The tables are resources built into the program, so they cannot change while it runs: one translator per
     // language lasts. Bounded, since a snapshot names its own language.
     constexpr std::size_t kMaxLanguages = 16;
@@ -35,12 +33,11 @@ WidgetTranslator WidgetTranslator::parse(const QString& code)
 {
     WidgetTranslator out;
     out.code_ = AppLanguage(AppLanguage::system).effectiveCode(QStringList{code});
-    QFile file(QString::fromLatin1(LocalizationManager::kBundledTablesFolder) + u'/' + out.code_ +
-               QStringLiteral(".lproj/") + QString::fromLatin1(LocalizationManager::kTableFileName));
-    if (!file.open(QIODevice::ReadOnly)) return out;
-    // Shared with the app's own table when both are in one language.
-    auto parsed = StringsTable::parseShared(file.readAll());
-    if (parsed) out.table_ = std::move(parsed).value();
+    // Shared with the app's own table when both are in one language; a language without a table shows English.
+    auto read = StringsTable::compiledResource(QString::fromLatin1(LocalizationManager::kBundledTablesFolder) + u'/' +
+                                               out.code_ + QStringLiteral(".lproj/") +
+                                               QString::fromLatin1(LocalizationManager::kCompiledTableFileName));
+    if (read) out.table_ = std::move(read).value();
     return out;
 }
 
