@@ -27,6 +27,7 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
@@ -141,6 +142,8 @@ int main(int argc, char** argv)
     if (argc >= 2 && qstrcmp(argv[1], "--helper") == 0) return runHelperCommand(argc, argv);
     if (argc >= 2 && qstrcmp(argv[1], platform::soundprocess::kArgument) == 0) return runSoundProcess(argc, argv);
     if (argc >= 2 && qstrcmp(argv[1], foundation::ProcessHttpPoster::kArgument) == 0) return runPostProcess(argc, argv);
+    // fontconfig reads its configuration while the rest of the start-up goes on, the application object's included.
+    FontDatabaseWarmUp fontDatabase;
     platform::keepWorkerThreadsOnOneCore();
     // The battery's poll, the HID poll and a log line come at the same beat: one thread wakes for the three.
     platform::SerialQueue::shareWorkerThread({QString::fromLatin1(battery::BatteryReader::kQueueLabel),
@@ -159,6 +162,8 @@ int main(int argc, char** argv)
     }
     platform::silenceUnsupportedWindowNotes();
     QApplication app(argc, argv);
+    // Qt's font database goes with the application object: the thread that may be filling it ends first.
+    const auto endFontDatabaseWarmUp = qScopeGuard([&fontDatabase] { fontDatabase.join(); });
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's shared pool splits some image work across threads, one per core by default, and each thread it has made
@@ -201,10 +206,8 @@ int main(int argc, char** argv)
                                  QStringLiteral("[url...]"));
     parser.process(app);
     // The font database fills beside the rest of the start-up, for the menu bar's first texts (a start that hands
-    // its links over waits for it as it ends, a few milliseconds). Not before the arguments are read: a mistyped
-    // option or --help ends the process in process(), and an exit under a thread that is filling the database
-    // destroys a mutex it holds.
-    const FontDatabaseWarmUp fontDatabase;
+    // its links over waits for it as it ends, a few milliseconds).
+    fontDatabase.fill();
 
     std::optional<double> quitAfterSeconds;
     if (parser.isSet(quitAfter)) {
