@@ -220,6 +220,28 @@ private:
     int tokenEndLine_ = 1;
 };
 
+using SharedTable = platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>;
+
+// The table of key while anyone in the process holds it, else the one make() makes (outside the lock: two threads
+// that race on one key each make one, and the later is kept).
+template <typename Key, typename Make>
+SharedTable sharedTable(std::map<Key, std::weak_ptr<const StringsTable>>& tables, std::mutex& mutex, const Key& key,
+                        Make make)
+{
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = tables.find(key); found != tables.end())
+            if (std::shared_ptr<const StringsTable> table = found->second.lock()) return SharedTable::success(table);
+    }
+    auto made = make();
+    if (!made) return SharedTable::failure(made.error());
+    auto table = std::make_shared<const StringsTable>(std::move(made).value());
+    const std::lock_guard lock(mutex);
+    std::erase_if(tables, [](const auto& entry) { return entry.second.expired(); });
+    tables[key] = table;
+    return SharedTable::success(std::move(table));
+}
+
 } // namespace
 
 QString StringsTableError::describe() const
@@ -241,25 +263,12 @@ platform::Result<StringsTable, StringsTableError> StringsTable::parse(const QByt
 platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>
 StringsTable::parseShared(const QByteArray& bytes)
 {
-    using Shared = platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>;
     static std::mutex mutex;
     // By the BLAKE2b digest of their bytes: as collision-free a key as SHA-256, and Qt computes it in a sixth of the
     // time (the start-up's 220 KB table in 0.3 ms, not 1.7).
     static std::map<QByteArray, std::weak_ptr<const StringsTable>> tables;
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
-    {
-        const std::lock_guard lock(mutex);
-        if (const auto found = tables.find(digest); found != tables.end())
-            if (std::shared_ptr<const StringsTable> table = found->second.lock()) return Shared::success(table);
-    }
-    // Parsed outside the lock; two threads that race on the same bytes each parse, and the later one is kept.
-    auto parsed = parse(bytes);
-    if (!parsed) return Shared::failure(parsed.error());
-    auto table = std::make_shared<const StringsTable>(std::move(parsed).value());
-    const std::lock_guard lock(mutex);
-    std::erase_if(tables, [](const auto& entry) { return entry.second.expired(); });
-    tables[digest] = table;
-    return Shared::success(std::move(table));
+    return sharedTable(tables, mutex, QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256),
+                       [&bytes] { return parse(bytes); });
 }
 
 namespace {
@@ -356,24 +365,14 @@ platform::Result<StringsTable, StringsTableError> StringsTable::fromCompiled(QBy
 platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>
 StringsTable::compiledResource(const QString& path)
 {
-    using Shared = platform::Result<std::shared_ptr<const StringsTable>, StringsTableError>;
     static std::mutex mutex;
     static std::map<QString, std::weak_ptr<const StringsTable>> tables;
-    {
-        const std::lock_guard lock(mutex);
-        if (const auto found = tables.find(path); found != tables.end())
-            if (std::shared_ptr<const StringsTable> table = found->second.lock()) return Shared::success(table);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Shared::failure(StringsTableError{0, QStringLiteral("cannot open (%1)").arg(file.errorString())});
-    auto read = fromCompiled(file.readAll());
-    if (!read) return Shared::failure(read.error());
-    auto table = std::make_shared<const StringsTable>(std::move(read).value());
-    const std::lock_guard lock(mutex);
-    std::erase_if(tables, [](const auto& entry) { return entry.second.expired(); });
-    tables[path] = table;
-    return Shared::success(std::move(table));
+    return sharedTable(tables, mutex, path, [&path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return Failure::failure(StringsTableError{0, QStringLiteral("cannot open (%1)").arg(file.errorString())});
+        return fromCompiled(file.readAll());
+    });
 }
 
 StringsTable::CompiledEntry StringsTable::compiledEntry(qsizetype index) const

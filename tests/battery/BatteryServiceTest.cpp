@@ -20,8 +20,19 @@ using Dictionary = Value::Dictionary;
 using std::chrono::seconds;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::IsEmpty;
 using testing::Not;
+
+// What the first reading logs of a Mac on AC at 80 % with addSmartBattery()'s battery.
+const char* const kFirstReadingLinesOnACAt80[] = {
+    "✅ IOKit power source notifications registered (instant plug/unplug detection)",
+    "✅ SMCService opened (live 1 Hz battery telemetry)",
+    "Charge flow changed: charging (pluggedIn=true pct=80)",
+    "Battery level changed: 80%",
+    "Charging state changed: ON",
+    "🔋 Battery gauge [AppleSmartBattery]: design=5000 max=4600 remaining=3000 cycles=120 → health=92%",
+    "BatteryService initialized with adaptive polling (5s <15%, 30s ≥15%) + instant charging notifications"};
 
 class BatteryServiceTest : public testing::Test {
 protected:
@@ -85,15 +96,7 @@ TEST_F(BatteryServiceTest, ConstructionOnACReadsAtOnceAndLogsTheFirstChanges)
     EXPECT_TRUE(battery.isActuallyCharging());
     EXPECT_EQ(battery.timeRemaining(), QStringLiteral("24m"));
     EXPECT_EQ(battery.batteryHealth(), 92);
-    EXPECT_THAT(mac.logLines(),
-                ElementsAre("✅ IOKit power source notifications registered (instant plug/unplug detection)",
-                            "✅ SMCService opened (live 1 Hz battery telemetry)",
-                            "Charge flow changed: charging (pluggedIn=true pct=80)", "Battery level changed: 80%",
-                            "Charging state changed: ON",
-                            "🔋 Battery gauge [AppleSmartBattery]: design=5000 max=4600 remaining=3000 cycles=120 → "
-                            "health=92%",
-                            "BatteryService initialized with adaptive polling (5s <15%, 30s ≥15%) + instant charging "
-                            "notifications"));
+    EXPECT_THAT(mac.logLines(), ElementsAreArray(kFirstReadingLinesOnACAt80));
     EXPECT_EQ(mac.scheduler.pendingTimers(), 2u) << "the polling timer and the plug-in drain probe";
 }
 
@@ -114,15 +117,7 @@ TEST_F(BatteryServiceTest, AFirstReadingCompletedLaterPublishesNothingBeforeAndT
     EXPECT_EQ(battery.percent(), 80);
     EXPECT_TRUE(battery.isCharging());
     EXPECT_EQ(battery.batteryHealth(), 92);
-    EXPECT_THAT(mac.logLines(),
-                ElementsAre("✅ IOKit power source notifications registered (instant plug/unplug detection)",
-                            "✅ SMCService opened (live 1 Hz battery telemetry)",
-                            "Charge flow changed: charging (pluggedIn=true pct=80)", "Battery level changed: 80%",
-                            "Charging state changed: ON",
-                            "🔋 Battery gauge [AppleSmartBattery]: design=5000 max=4600 remaining=3000 cycles=120 → "
-                            "health=92%",
-                            "BatteryService initialized with adaptive polling (5s <15%, 30s ≥15%) + instant charging "
-                            "notifications"));
+    EXPECT_THAT(mac.logLines(), ElementsAreArray(kFirstReadingLinesOnACAt80));
 }
 
 TEST_F(BatteryServiceTest, AFirstReadingNeverCompletedIsAppliedBeforeALaterReadOrEndsWithTheService)
