@@ -2,6 +2,7 @@
 
 #include "battery/BatteryReading.h"
 #include "foundation/SMCService.h"
+#include "platform/MainThreadWaits.h"
 #include "platform/PowerSources.h"
 #include "platform/Registry.h"
 #include "platform/Scheduler.h"
@@ -144,6 +145,8 @@ BatteryReader::PreparedFirstRead BatteryReader::takeFirstRead()
     const std::shared_ptr<PendingFirstRead> pending = std::exchange(firstRead_, nullptr);
     if (!pending) return {readNow(), true};
     std::unique_lock lock(pending->mutex);
+    // A later read's handler finds it done (it ran first on the queue); only the start-up waits, before the loop.
+    if (!pending->read) platform::mainthreadwaits::noteWaitingCall("BatteryReader::takeFirstRead");
     pending->done.wait(lock, [&pending] { return pending->read.has_value(); });
     return std::move(*pending->read);
 }
