@@ -26,6 +26,8 @@ ambrel_fuzz(gatt-values-fuzz SOURCE GattValuesFuzz.cpp MAX_LEN 512
 ambrel_fuzz(gatt-cache-fuzz SOURCE GattCacheFuzz.cpp MAX_LEN 4096
     SOURCES devices/GATTReadingCache.cpp platform/UserDefaults.cpp platform/AtomicFile.cpp platform/SafeFile.cpp
             platform/Value.cpp platform/Scheduler.cpp)
+# The translation tables, as text and as the build compiles them.
+ambrel_fuzz(strings-table-fuzz SOURCE StringsTableFuzz.cpp MAX_LEN 8192 SOURCES foundation/StringsTable.cpp)
 # The device notes' inline links and emphasis.
 ambrel_fuzz(inline-markdown-fuzz SOURCE InlineMarkdownFuzz.cpp MAX_LEN 1024 SOURCES ui/settings/devices/InlineMarkdown.cpp)
 # Property lists, an iPhone's battery registry and the Watch relay's texts.
