@@ -106,7 +106,11 @@ TEST_F(SingleInstanceRaceTest, StartsRacingAStalledInstanceHandOverOnceItAnswers
 
 TEST_F(SingleInstanceRaceTest, AStartAfterTheRunFolderWasRemovedReachesTheSameInstance)
 {
-    ASSERT_TRUE(QDir(home_.path() + QStringLiteral("/run")).removeRecursively());
+    // The running app and the simulator go on writing their files there, and a file made between the listing and
+    // the folder's removal leaves it standing: removed again until it is gone.
+    bool removed = false;
+    ASSERT_TRUE(waitFor(
+        [&] { return removed || (removed = QDir(home_.path() + QStringLiteral("/run")).removeRecursively()); }, 10000));
     EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("listening there again"), 10000));
 
     expectHandedOver(*startLater(), 10000);
