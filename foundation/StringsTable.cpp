@@ -2,6 +2,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QResource>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QtEndian>
 
@@ -368,6 +369,12 @@ StringsTable::compiledResource(const QString& path)
     static std::mutex mutex;
     static std::map<QString, std::weak_ptr<const StringsTable>> tables;
     return sharedTable(tables, mutex, path, [&path] {
+        // An uncompressed resource is read where it lies, in the program's image: its pages are the file's, not a
+        // copy in the heap, and the image stays mapped for the life of the process.
+        if (const QResource resource(path);
+            resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            return fromCompiled(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size()));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return Failure::failure(StringsTableError{0, QStringLiteral("cannot open (%1)").arg(file.errorString())});

@@ -7,6 +7,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QResource>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -190,6 +191,15 @@ TEST(ShippedTables, EachEmbeddedTableHoldsWhatItsSourceSays)
         ASSERT_TRUE(embedded) << embedded.error().describe().toStdString();
         EXPECT_EQ(embedded.value()->compiled(), source.value().compiled());
     }
+}
+
+// An English session reads its table where the program's image holds it, with no copy in the heap; a compressed
+// resource would have to be inflated into one.
+TEST(ShippedTables, TheEnglishTableIsEmbeddedUncompressed)
+{
+    const QResource resource(bundledTablePath(QStringLiteral("en")));
+    ASSERT_TRUE(resource.isValid());
+    EXPECT_EQ(resource.compressionAlgorithm(), QResource::NoCompression);
 }
 
 TEST(ShippedTables, EveryTableTranslatesExactlyTheTextsTheSourcesShow)
