@@ -17,6 +17,8 @@
 //   ambrel_idle_bench [--seconds N] [--settle N] [--scenario NAME] [--churn MINUTES] [--startup ROUNDS]
 //                     [--wrap "CMD ARG…"] [--keep-home]
 //
+// Every program runs as scripts/run-system starts it, with glibc's per-thread caches of freed blocks off.
+//
 // Not a test: it takes minutes, and its figures depend on the machine's load (take the median of a few runs).
 
 #include "ProcessSampler.h"
@@ -144,6 +146,12 @@ public:
             env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // Nothing of the end-to-end tests' probe: its 50 ms beat would be most of what is measured.
         env_.remove(QStringLiteral("AMBREL_TEST_PROBE"));
+        // As scripts/run-system starts the system: glibc's per-thread caches of freed blocks off, unless a count is
+        // given.
+        const QString tunables = env_.value(QStringLiteral("GLIBC_TUNABLES"));
+        if (!tunables.contains(QLatin1String("glibc.malloc.tcache_count=")))
+            env_.insert(QStringLiteral("GLIBC_TUNABLES"), (tunables.isEmpty() ? QString() : tunables + u':') +
+                                                              QStringLiteral("glibc.malloc.tcache_count=0"));
     }
     ~System() { stop(); }
     System(const System&) = delete;
