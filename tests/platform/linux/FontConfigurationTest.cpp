@@ -39,6 +39,24 @@ std::string resolved(FcConfig* config, const char* request)
     return unparsed;
 }
 
+// The configuration files read only to be listed, not in force: fontconfig's own load reads its templates so.
+int filesNotInForce(FcConfig* config)
+{
+    int count = 0;
+    FcConfigFileInfoIter iter;
+    FcConfigFileInfoIterInit(config, &iter);
+    do {
+        FcChar8* name = nullptr;
+        FcChar8* description = nullptr;
+        FcBool enabled = FcTrue;
+        if (!FcConfigFileInfoIterGet(config, &iter, &name, &description, &enabled)) continue;
+        if (!enabled) ++count;
+        FcStrFree(name);
+        FcStrFree(description);
+    } while (FcConfigFileInfoIterNext(config, &iter));
+    return count;
+}
+
 int systemFontCount(FcConfig* config)
 {
     const FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
@@ -61,6 +79,9 @@ TEST(FontConfigurationTest, TheConfigurationInForceIsTheOneFontconfigWouldLoad)
     for (const char* request : {"Inter:pixelsize=13", "Inter:pixelsize=13:weight=200", "sans-serif:pixelsize=11",
                                 "monospace:pixelsize=12", "serif:lang=ja", "Noto Color Emoji"})
         EXPECT_EQ(resolved(loaded, request), resolved(reference, request)) << request;
+    // Loaded without the templates, which fontconfig's own way reads besides.
+    EXPECT_EQ(filesNotInForce(loaded), 0);
+    EXPECT_GT(filesNotInForce(reference), 0);
     FcConfigDestroy(reference);
 
     // Later calls keep the configuration loaded first.
