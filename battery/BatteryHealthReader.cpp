@@ -6,8 +6,6 @@
 #include "foundation/SMCService.h"
 #include "platform/LocalTimeZone.h"
 
-#include <QtCore/QRegularExpression>
-
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -96,6 +94,34 @@ void attachPackFrom(Dictionary& battery, platform::RegistryServiceListing* packs
 {
     if (std::optional<Dictionary> pack = firstService(packs, BatteryHealthReader::hasPlausibleDesignCapacity))
         battery[QString::fromLatin1(BatteryHealthReader::packNodeKey)] = platform::Value(std::move(*pack));
+}
+
+bool isAsciiSpace(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// The format with each weekday ("dddd"), the comma or point after it and the blanks around it made one space. Done
+// by hand: compiling a regular expression for it cost a fifth of a millisecond of the first battery reading.
+QString withoutWeekday(const QString& format)
+{
+    QString out;
+    out.reserve(format.size());
+    qsizetype from = 0;
+    for (qsizetype at = format.indexOf(u"dddd"); at >= 0; at = format.indexOf(u"dddd", from)) {
+        qsizetype start = at;
+        while (start > from && isAsciiSpace(format[start - 1]))
+            --start;
+        qsizetype end = at + 4;
+        if (end < format.size() && (format[end] == u',' || format[end] == u'.')) ++end;
+        while (end < format.size() && isAsciiSpace(format[end]))
+            ++end;
+        out += QStringView(format).sliced(from, start - from);
+        out += u' ';
+        from = end;
+    }
+    out += QStringView(format).sliced(from);
+    return out;
 }
 
 } // namespace
@@ -377,7 +403,6 @@ QString BatteryHealthReader::mediumDate(const QDateTime& date, const QLocale& lo
     // Qt has no medium date style; the long one without its weekday comes closest. Every power-source read formats
     // the manufacture date, so the format derived last is kept for as long as the locale stays the same, and so is
     // the text of the last date formatted with it.
-    static const QRegularExpression weekday(QStringLiteral("\\s*d{4}[,.]?\\s*"));
     struct Derived {
         QLocale locale;
         QString format;
@@ -389,8 +414,7 @@ QString BatteryHealthReader::mediumDate(const QDateTime& date, const QLocale& lo
     const QDate day = date.date();
     std::lock_guard lock(mutex);
     if (!derived || derived->locale != locale) {
-        QString longFormat = locale.dateFormat(QLocale::LongFormat);
-        longFormat.replace(weekday, QStringLiteral(" "));
+        QString longFormat = withoutWeekday(locale.dateFormat(QLocale::LongFormat));
         longFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
         derived.emplace(Derived{locale, longFormat.trimmed(), {}, {}});
     }

@@ -2,6 +2,8 @@
 
 #include "FakeMac.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace foundation;
@@ -274,6 +276,26 @@ TEST_F(BatteryHealthReaderTest, AppliesThePowerSourceKeysAsGiven)
         EXPECT_EQ(BatteryHealthReader::mediumDate(made, english), QStringLiteral("Mar 14, 2024"));
         EXPECT_EQ(BatteryHealthReader::mediumDate(made, german), QStringLiteral("14. März 2024"));
     }
+}
+
+TEST_F(BatteryHealthReaderTest, TheMediumDateIsTheLongDateWithoutItsWeekdayInEveryLocale)
+{
+    // The long format with every weekday, the comma or point after it and the blanks around it made one space, as
+    // this regular expression says it; the months shortened.
+    static const QRegularExpression weekday(QStringLiteral("\\s*d{4}[,.]?\\s*"));
+    const QDate day(2024, 3, 14);
+    int withWeekday = 0;
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        QString format = locale.dateFormat(QLocale::LongFormat);
+        if (format.contains(u"dddd")) ++withWeekday;
+        format.replace(weekday, QStringLiteral(" "));
+        format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+        EXPECT_EQ(BatteryHealthReader::mediumDate(QDateTime(day, QTime(12, 0)), locale),
+                  locale.toString(day, format.trimmed()))
+            << qPrintable(locale.name()) << " " << qPrintable(locale.dateFormat(QLocale::LongFormat));
+    }
+    EXPECT_GT(withWeekday, 100) << "most long formats name the weekday";
 }
 
 TEST_F(BatteryHealthReaderTest, TheManufactureDateIsTheDayInTheZoneGiven)
