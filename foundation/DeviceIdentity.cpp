@@ -39,13 +39,15 @@ DeviceIdentity::DeviceIdentity(platform::Registry& registry, platform::UserDefau
 QString DeviceIdentity::deviceSerialNumber()
 {
     std::call_once(serialOnce_, [this] {
-        const std::vector<platform::RegistryEntryId> services =
-            registry_.matchingServices(QString::fromLatin1(kPlatformExpertClass));
-        if (!services.empty()) {
-            const std::optional<platform::Value> serial =
-                registry_.property(services.front(), QString::fromLatin1(kSerialNumberProperty));
-            if (serial) {
-                if (std::optional<QString> text = serial->asString()) {
+        // The first match and its one property in one lookup, which a simulated Mac answers in one round trip where
+        // the match and the read took two; start-up's telemetry waits for it.
+        const QString key = QString::fromLatin1(kSerialNumberProperty);
+        const platform::RegistryServiceListing services =
+            registry_.servicesWithPropertiesNamed(QString::fromLatin1(kPlatformExpertClass), {key});
+        if (services && !services.value().empty()) {
+            const platform::Value::Dictionary& properties = services.value().front().properties;
+            if (const auto serial = properties.find(key); serial != properties.end()) {
+                if (std::optional<QString> text = serial->second.asString()) {
                     serialNumber_ = std::move(*text);
                     return;
                 }

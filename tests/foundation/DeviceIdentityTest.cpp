@@ -100,6 +100,7 @@ TEST_F(DeviceIdentityFixture, SerialNumberIsHashedAndReadOnceWithoutWritingAFall
     EXPECT_EQ(identity.fnv1aHex(), QStringLiteral("30f7635c20e585fc"));
     EXPECT_EQ(identity.deviceSerialNumber(), QStringLiteral("C02XK1ZJJGH5"));
     EXPECT_EQ(registry.propertyReads(), 1);
+    EXPECT_EQ(registry.roundTrips(), 1) << "the match and its serial in one lookup";
     EXPECT_FALSE(defaults->contains(kFallbackKey));
 
     const auto nextDefaults = launchDefaults();
