@@ -102,7 +102,8 @@ bool isAsciiSpace(QChar c)
 }
 
 // The format with each weekday ("dddd"), the comma or point after it and the blanks around it made one space. Done
-// by hand: compiling a regular expression for it cost a fifth of a millisecond of the first battery reading.
+// by hand: compiling a regular expression for it added a tenth of a millisecond or more to the first battery
+// reading, which the main thread applies at start-up.
 QString withoutWeekday(const QString& format)
 {
     QString out;
