@@ -125,6 +125,9 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
         choice.statusBar = launch.statusBar;
         choice.stripOptions = platform::MenuBarStripStatusBar::optionsFromEnvironment(
             QProcessEnvironment::systemEnvironment(), platformLog);
+        // The machine's clock, as the app reads it: in the zone held in memory, where a local time of the C library
+        // reads the zone file again at every minute's tick.
+        if (!choice.stripOptions.clock) choice.stripOptions.clock = [&scheduler] { return scheduler.now(); };
     }
     auto created = launch.makePlatform(choice, platformLog);
     if (!created) return Ran::failure(created.error());

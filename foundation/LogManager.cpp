@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,24 +135,99 @@ LogManager::~LogManager()
 
 void LogManager::log(QString message, bool flush)
 {
-    queue_.async([this, message = std::move(message), flush] { appendEntry(message, flush); });
+    enqueue(Pending{std::move(message), flush, false});
 }
 
 void LogManager::logSessionStart()
 {
-    queue_.async([this] {
+    enqueue(Pending{{}, true, true});
+}
+
+void LogManager::enqueue(Pending call)
+{
+    {
+        const std::lock_guard lock(pendingMutex_);
+        pending_.push_back(std::move(call));
+        // A task already on its way takes this call too: a burst of lines (an alert check logs a dozen at once)
+        // costs the queue one task and the file one write, not one of each per line.
+        if (std::exchange(pendingTaskQueued_, true)) return;
+    }
+    queue_.async([this] { appendPending(); });
+}
+
+void LogManager::appendPending()
+{
+    std::vector<Pending> calls;
+    {
+        const std::lock_guard lock(pendingMutex_);
+        calls.swap(pending_);
+        pendingTaskQueued_ = false;
+    }
+    openLogFile();
+    // The calls taken together are built at one moment.
+    const QDateTime now = environment_.clock();
+    const QByteArray stamp = (formatTimestamp(now) + dateSeparator()).toUtf8();
+    QByteArray lines;
+    // The file's size before lines, while it is known: a line that would take the file past the bound is written
+    // on its own, so the rotation falls between the same two lines as when each line is written alone.
+    constexpr qint64 kUnknown = -1;
+    qint64 fileBytes = kUnknown;
+    const auto writeLines = [&](bool flush) {
+        if (lines.isEmpty()) return;
         openLogFile();
-        const QString prefix = versionPrefix();
-        const QDateTime now = environment_.clock();
-        const QString rule = QLatin1Char('\n') + QString(kRuleLength, QChar(kRuleCharacter)) + QLatin1Char('\n');
-        const QString sessionLine = formatTimestamp(now) + dateSeparator() + prefix +
-                                    QStringLiteral(" \U0001F680 SESSION START \u2014 macOS ") +
-                                    osVersionString(*environment_.systemInfo) + QStringLiteral(", model ") +
-                                    hardwareModel(*environment_.systemInfo);
-        writeToFile(rule + sessionLine + rule, true);
-        // Like the rest of the block, not trimmed: the next ordinary append restores the bound.
-        logEntries_.push_back(StoredEntry::from(now, prefix + QStringLiteral(" \U0001F680 SESSION START")));
-    });
+        writeBytes(lines, flush);
+        lines.clear();
+        fileBytes = kUnknown;
+    };
+    for (const Pending& call : calls) {
+        if (call.sessionStart) {
+            writeLines(false);
+            appendSessionStart(now);
+            continue;
+        }
+        StoredEntry stored = StoredEntry::from(now, versionPrefix() + QLatin1Char(' ') + call.message);
+        // The file line is the entry's formatted line; its text is already UTF-8, so it is not converted a second
+        // time.
+        QByteArray line;
+        line.reserve(stamp.size() + stored.message.size() + 1);
+        line += stamp;
+        line += stored.message;
+        line += '\n';
+        const std::size_t countBefore = logEntries_.size();
+        logEntries_.push_back(std::move(stored));
+        constexpr std::size_t capacity = maxInMemoryEntries;
+        if (countBefore >= capacity)
+            logEntries_.erase(logEntries_.begin(),
+                              logEntries_.begin() + static_cast<std::ptrdiff_t>(countBefore - (capacity - 1)));
+        if (!lines.isEmpty()) {
+            if (fileBytes == kUnknown) {
+                struct stat attributes {};
+                // A file whose size is unknown takes each line on its own, each with its own look at the path.
+                fileBytes = persistentLogFileHandle_ >= 0 && ::fstat(persistentLogFileHandle_, &attributes) == 0 &&
+                                    S_ISREG(attributes.st_mode)
+                                ? static_cast<qint64>(attributes.st_size)
+                                : maxLogFileBytes;
+            }
+            if (fileBytes + lines.size() + line.size() > maxLogFileBytes) writeLines(false);
+        }
+        lines += line;
+        if (call.flush) writeLines(true);
+    }
+    writeLines(false);
+}
+
+void LogManager::appendSessionStart(const QDateTime& now)
+{
+    openLogFile();
+    const QString prefix = versionPrefix();
+    const QString rule = QLatin1Char('\n') + QString(kRuleLength, QChar(kRuleCharacter)) + QLatin1Char('\n');
+    const QString sessionLine = formatTimestamp(now) + dateSeparator() + prefix +
+                                QStringLiteral(" \U0001F680 SESSION START \u2014 macOS ") +
+                                osVersionString(*environment_.systemInfo) + QStringLiteral(", model ") +
+                                hardwareModel(*environment_.systemInfo);
+    writeToFile(rule + sessionLine + rule, true);
+    // Like the rest of the block, not trimmed: the next ordinary append restores the bound.
+    logEntries_.push_back(StoredEntry::from(now, prefix + QStringLiteral(" \U0001F680 SESSION START")));
 }
 
 void LogManager::drain()
@@ -176,25 +252,6 @@ LogManager::StoredEntry LogManager::StoredEntry::from(const QDateTime& timestamp
     // The conversion allocates three bytes per UTF-16 unit up front; only the bytes it wrote are kept.
     bytes.squeeze();
     return StoredEntry{timestamp, std::move(bytes)};
-}
-
-void LogManager::appendEntry(const QString& message, bool flush)
-{
-    openLogFile();
-    const QDateTime now = environment_.clock();
-    StoredEntry stored = StoredEntry::from(now, versionPrefix() + QLatin1Char(' ') + message);
-    // The file line is the entry's formatted line; its text is already UTF-8, so it is not converted a second time.
-    QByteArray line = (formatTimestamp(now) + dateSeparator()).toUtf8();
-    line.reserve(line.size() + stored.message.size() + 1);
-    line += stored.message;
-    line += '\n';
-    const std::size_t countBefore = logEntries_.size();
-    logEntries_.push_back(std::move(stored));
-    constexpr std::size_t capacity = maxInMemoryEntries;
-    if (countBefore >= capacity)
-        logEntries_.erase(logEntries_.begin(),
-                          logEntries_.begin() + static_cast<std::ptrdiff_t>(countBefore - (capacity - 1)));
-    writeBytes(line, flush);
 }
 
 QString LogManager::exportLogText()

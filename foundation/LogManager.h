@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -38,8 +39,10 @@ struct LogEntry {
 //
 // log() and logSessionStart() may be called from any thread and never wait:
 // all work runs on the logger's own serial queue, in the order the calls reached
-// it. A failed open, write or rotation leaves the file side quiet until the next
-// line tries again, while the in-memory entries go on; the logger says so once on
+// it. Lines that arrive before the queue has taken the earlier ones reach the
+// file with them, in one write. A failed open, write or rotation leaves the file
+// side quiet until the next line tries again, while the in-memory entries go on;
+// the logger says so once on
 // standard error ("ambrel: cannot write the log at <path>: <reason>") and again only
 // after a line has reached the file in between.
 //
@@ -146,7 +149,17 @@ private:
         LogEntry entry() const { return LogEntry{timestamp, QString::fromUtf8(message)}; }
     };
 
-    void appendEntry(const QString& message, bool flush);
+    // A call of log() or logSessionStart() not yet taken by the queue.
+    struct Pending {
+        QString message;
+        bool flush = false;
+        bool sessionStart = false;
+    };
+    // Takes every pending call and appends them in order, their lines in as few writes as the flushes and the
+    // rotation allow.
+    void enqueue(Pending call);
+    void appendPending();
+    void appendSessionStart(const QDateTime& now);
     // "[version - build]", made once.
     const QString& versionPrefix();
     QString infoOrNotAvailable(const char* key) const;
@@ -163,6 +176,10 @@ private:
     void writeBytes(const QByteArray& bytes, bool flush);
 
     const Environment environment_;
+
+    std::mutex pendingMutex_;
+    std::vector<Pending> pending_;   // guarded by pendingMutex_
+    bool pendingTaskQueued_ = false; // guarded by pendingMutex_; whether an appendPending() is on its way
 
     // Touched only on queue_.
     std::deque<StoredEntry> logEntries_;

@@ -11,8 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <thread>
 
 using namespace foundation;
@@ -259,6 +261,43 @@ TEST_F(LogManagerTest, RotatesOnlyWhenTheLineWouldPassTheLimit)
             EXPECT_EQ(readBytes(log), existing + lineFor(message));
         }
     }
+}
+
+// Lines logged while the queue is busy are taken together, built at one moment and written in one go; the rotation
+// still falls between the same two lines, and a session block between them keeps its place.
+TEST_F(LogManagerTest, LinesLoggedWhileTheQueueIsBusyAreTakenTogetherInOrderAndRotateAtTheSameLine)
+{
+    const QByteArray message = messageForLineOf(100);
+    // The first line reaches the limit exactly; the second would pass it.
+    const QByteArray existing = QByteArray(LogManager::maxLogFileBytes - 100 - 1, 'a') + '\n';
+    writeBytes(logPath(), existing);
+    LogManager::Environment env = environment(home.paths().applicationSupport());
+    std::atomic<int> clockReads = 0;
+    env.clock = [&clockReads] {
+        ++clockReads;
+        return fixedTime();
+    };
+    LogManager logger(std::move(env));
+    std::promise<void> release;
+    logger.queue().async([held = release.get_future().share()] { held.wait(); });
+
+    logger.log(QStringLiteral("1") + QString::fromLatin1(message).mid(1));
+    logger.log(QStringLiteral("2") + QString::fromLatin1(message).mid(1));
+    logger.logSessionStart();
+    logger.log(QStringLiteral("after the block"), true);
+    release.set_value();
+    logger.drain();
+
+    EXPECT_EQ(clockReads, 1);
+    EXPECT_EQ(readBytes(rotatedPath()), existing + lineFor("1" + message.mid(1)));
+    const QByteArray current = readBytes(logPath());
+    EXPECT_TRUE(current.startsWith(lineFor("2" + message.mid(1)) + "\n")) << current.left(200).constData();
+    EXPECT_TRUE(current.contains(" SESSION START ")) << current.constData();
+    EXPECT_TRUE(current.endsWith("\n" + lineFor("after the block"))) << current.right(200).constData();
+    const std::vector<LogEntry> entries = logger.entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_TRUE(entries[2].message.endsWith(QStringLiteral(" SESSION START")));
+    EXPECT_TRUE(entries[3].message.endsWith(QStringLiteral("after the block")));
 }
 
 TEST_F(LogManagerTest, SecondRotationReplacesTheOnlyOlderGeneration)
