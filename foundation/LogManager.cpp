@@ -140,7 +140,7 @@ void LogManager::log(QString message, bool flush)
 
 void LogManager::logSessionStart()
 {
-    enqueue(Pending{{}, true, true});
+    enqueue(Pending{.message = {}, .flush = true, .sessionStart = true});
 }
 
 void LogManager::enqueue(Pending call)
@@ -200,14 +200,8 @@ void LogManager::appendPending()
             logEntries_.erase(logEntries_.begin(),
                               logEntries_.begin() + static_cast<std::ptrdiff_t>(countBefore - (capacity - 1)));
         if (!lines.isEmpty()) {
-            if (fileBytes == kUnknown) {
-                struct stat attributes {};
-                // A file whose size is unknown takes each line on its own, each with its own look at the path.
-                fileBytes = persistentLogFileHandle_ >= 0 && ::fstat(persistentLogFileHandle_, &attributes) == 0 &&
-                                    S_ISREG(attributes.st_mode)
-                                ? static_cast<qint64>(attributes.st_size)
-                                : maxLogFileBytes;
-            }
+            // A file whose size is unknown takes each line on its own, each with its own look at the path.
+            if (fileBytes == kUnknown) fileBytes = openFileBytes().value_or(maxLogFileBytes);
             if (fileBytes + lines.size() + line.size() > maxLogFileBytes) writeLines(false);
         }
         lines += line;
@@ -308,15 +302,22 @@ void LogManager::writeBytes(const QByteArray& bytes, bool flush)
     fileProblemReported_ = false;
 }
 
+std::optional<qint64> LogManager::openFileBytes() const
+{
+    struct stat attributes {};
+    if (persistentLogFileHandle_ < 0 || ::fstat(persistentLogFileHandle_, &attributes) != 0 ||
+        !S_ISREG(attributes.st_mode))
+        return std::nullopt;
+    return static_cast<qint64>(attributes.st_size);
+}
+
 void LogManager::rotateIfNeeded(qint64 incomingBytes)
 {
     if (!persistentLogFileURL_) return;
-    struct stat attributes {};
     // The open file's own size answers nearly every line without walking the path; only a line that would take it
     // past the bound looks at what sits at the path.
-    if (persistentLogFileHandle_ >= 0 && ::fstat(persistentLogFileHandle_, &attributes) == 0 &&
-        S_ISREG(attributes.st_mode) && static_cast<qint64>(attributes.st_size) + incomingBytes <= maxLogFileBytes)
-        return;
+    if (const std::optional<qint64> open = openFileBytes(); open && *open + incomingBytes <= maxLogFileBytes) return;
+    struct stat attributes {};
     const QByteArray current = QFile::encodeName(*persistentLogFileURL_);
     // Only a regular file grows; whatever else sits at the path is never moved.
     if (::stat(current.constData(), &attributes) != 0 || !S_ISREG(attributes.st_mode)) return;

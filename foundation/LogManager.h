@@ -42,9 +42,8 @@ struct LogEntry {
 // it. Lines that arrive before the queue has taken the earlier ones reach the
 // file with them, in one write. A failed open, write or rotation leaves the file
 // side quiet until the next line tries again, while the in-memory entries go on;
-// the logger says so once on
-// standard error ("ambrel: cannot write the log at <path>: <reason>") and again only
-// after a line has reached the file in between.
+// the logger says so once on standard error ("ambrel: cannot write the log at
+// <path>: <reason>") and again only after a line has reached the file in between.
 //
 // Only a regular file is written or read: the file is opened without blocking and
 // checked after the open, so a FIFO, a device or a directory in its place never
@@ -153,11 +152,13 @@ private:
     struct Pending {
         QString message;
         bool flush = false;
+        // The session block in place of a line; it is always written flushed.
         bool sessionStart = false;
     };
+    // Adds call to the pending ones, queueing their task when none is on its way.
+    void enqueue(Pending call);
     // Takes every pending call and appends them in order, their lines in as few writes as the flushes and the
     // rotation allow.
-    void enqueue(Pending call);
     void appendPending();
     void appendSessionStart(const QDateTime& now);
     // "[version - build]", made once.
@@ -165,6 +166,8 @@ private:
     QString infoOrNotAvailable(const char* key) const;
     QString logFolder() const;
     void closeHandle();
+    // The size of the open file, when one is open and is a regular file.
+    std::optional<qint64> openFileBytes() const;
 
     // Tells once, until a line reaches the file again, why the log cannot be written.
     void reportFileProblem(const QString& path, const QString& reason);
